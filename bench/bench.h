@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+namespace vantuna::bench {
+
+struct Command
+{
+    const char* name;
+    const char* usage;
+    int (*run)(const QStringList& args);
+};
+
+// Each bench_*.cpp registers its subcommand with a static Registration.
+std::vector<Command>& commands();
+
+struct Registration
+{
+    explicit Registration(Command c) { commands().push_back(c); }
+};
+
+// Peak resident memory of this process in MiB.
+double peakMemoryMiB();
+
+} // namespace vantuna::bench

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantuna {
+
+enum class FieldType { String, Float, Integer, Boolean };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // characters, for String
+    bool required = false;
+};
+
+// The primary index has an empty name and is unique; the others order by their fields.
+struct IndexDef
+{
+    QString name;
+    QStringList fields;
+    bool unique = false;
+};
+
+struct TableSchema
+{
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class DataAction { Fail, Abort, Retry };
+
+enum LocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = unsigned;
+
+class Table;
+
+// One field of the current record (or of the edit buffer while editing).
+class Field
+{
+public:
+    const QString& fieldName() const;
+    FieldType dataType() const;
+    int size() const;
+    bool required() const;
+    int index() const { return m_index; }
+
+    QVariant value() const;
+    void setValue(const QVariant& value);
+    bool isNull() const;
+    void clear();
+
+    QString asString() const;
+    void setAsString(const QString& value);
+    double asFloat() const;
+    void setAsFloat(double value);
+    int asInteger() const;
+    void setAsInteger(int value);
+    bool asBoolean() const;
+    void setAsBoolean(bool value);
+
+private:
+    friend class Table;
+    Field(Table* table, int index) : m_table(table), m_index(index) {}
+    Table* m_table;
+    int m_index;
+};
+
+// A dataset over one SQLite file holding one table: a current record in the order of the index
+// in use, navigation by key, edit buffer, and the events around a post.
+class Table : public QObject
+{
+    Q_OBJECT
+public:
+    struct Row
+    {
+        qint64 rowid = 0;
+        QVariantList values;
+    };
+
+    // fileName is the table's file in the database folder ("mp3.db"); the table inside the file
+    // has the same base name.
+    Table(const QString& databaseFolder, const QString& fileName, TableSchema schema,
+          QObject* parent = nullptr);
+    ~Table() override;
+
+    QString databaseFolder() const { return m_folder; }
+    QString tableName() const { return m_fileName; }
+    void setTableName(const QString& fileName); // only while closed
+    QString filePath() const;
+    const TableSchema& schema() const { return m_schema; }
+
+    // The table's file with its fields and indexes, empty; the file must not exist yet.
+    bool exists() const;
+    void createTable();
+    void deleteTable();                       // closed table only
+    void renameTable(const QString& newName); // closed table only
+    int fieldDefCount() const;
+
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setExclusive(bool exclusive); // only while closed
+    bool exclusive() const { return m_exclusive; }
+    DataSetState state() const { return m_state; }
+
+    QString indexName() const { return m_indexName; }
+    // Completes a pending edit, then switches order keeping the current record.
+    void setIndexName(const QString& name);
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    qint64 recordCount() const;
+    // Position of the current record in the order in use, from 0; -1 on an empty table.
+    qint64 recNo() const;
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options);
+    // Makes the record with this rowid current; false when it is gone.
+    bool gotoRowId(qint64 rowid);
+    qint64 currentRowId() const;
+
+    void edit();
+    void insert(); // before the current record (keyless tables keep that place)
+    void append(); // after the last record
+    void post();
+    void cancel();
+    void remove();
+    bool modified() const { return m_modified; }
+    // Posts a changed edit, cancels an unchanged one.
+    void checkBrowseMode();
+    void refresh();
+
+    Field* fieldByName(const QString& name) const; // raises TableError when missing
+    Field* findField(const QString& name) const;   // nullptr when missing
+    Field* field(int index) const { return m_fieldObjects.at(index).get(); }
+    int fieldCount() const { return int(m_schema.fields.size()); }
+    int fieldIndex(const QString& name) const; // -1 when missing
+
+    // Suspends the views; nested calls need as many resumes.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    void flushBuffers();
+    void emptyTable(); // needs exclusive use
+
+    // Runs writes in one transaction until commitBatch; what was posted stays even if a later
+    // step of the run fails, because each post is committed when the batch ends or fails.
+    void beginBatch();
+    void commitBatch();
+
+    std::function<void(Table&)> beforePost;
+    std::function<void(Table&)> afterPost;
+    std::function<DataAction(Table&, const TableError&)> onPostError;
+
+    // For the grid model: windows of rows in the order in use, by key, never by offset.
+    QList<Row> rowsAfter(const std::optional<Row>& from, int count) const; // from first when empty
+    QList<Row> rowsBefore(const std::optional<Row>& from, int count) const; // from last when empty
+    // Every stride-th row's key from the first on (landmarks for far jumps).
+    QList<Row> landmarks(int stride) const;
+    qint64 positionOf(const Row& row) const;
+    std::optional<Row> currentRow() const { return m_current; }
+    // The current record's values as the views show them (the edit buffer while editing).
+    QVariant displayValue(int fieldIndex) const;
+
+    QSqlDatabase database() const;
+
+signals:
+    // The set of records or their order changed: views reload.
+    void dataSetChanged();
+    // The current record moved, or its shown values changed.
+    void currentChanged();
+    void stateChanged();
+
+private:
+    friend class Field;
+    struct Impl;
+    void notifyDataSet();
+    void notifyCurrent();
+
+    QString m_folder;
+    QString m_fileName;
+    TableSchema m_schema;
+    std::vector<std::unique_ptr<Field>> m_fieldObjects;
+    QString m_connection;
+    QString m_indexName;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_exclusive = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    int m_disableCount = 0;
+    bool m_pendingDataSet = false;
+    bool m_pendingCurrent = false;
+    std::optional<Row> m_current;
+    QVariantList m_editBuffer;
+    std::optional<Row> m_beforeInsert;
+    mutable qint64 m_recNo = -1;
+    mutable qint64 m_count = -1;
+    std::deque<Row> m_ahead;
+    std::deque<Row> m_behind;
+    int m_batchDepth = 0;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace vantuna

@@ -1,0 +1,107 @@
+#include "testsupport.h"
+
+#include "platform/programfolder.h"
+
+#include <QDir>
+
+namespace vantuna::test {
+
+TempProgramFolder::TempProgramFolder()
+{
+    m_hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_oldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    if (m_hadXdg)
+        qputenv("XDG_DATA_HOME", m_oldXdg);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QString TempProgramFolder::path() const
+{
+    return ProgramFolder();
+}
+
+ScriptedPrompter::ScriptedPrompter() : m_previous(setPrompter(this)) {}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    setPrompter(m_previous);
+}
+
+MsgButton ScriptedPrompter::messageDlg(const QString& message, MsgType type, MsgButtons buttons)
+{
+    shown.push_back({QStringLiteral("message"), message, type, buttons});
+    if (!answers.empty()) {
+        const MsgButton answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    for (unsigned b = 1; b <= mbIgnore; b <<= 1)
+        if (buttons & b)
+            return (buttons & mbOK) ? mbOK : MsgButton(b);
+    return mbOK;
+}
+
+void ScriptedPrompter::showMessage(const QString& message)
+{
+    shown.push_back({QStringLiteral("show"), message});
+}
+
+bool ScriptedPrompter::inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    shown.push_back({QStringLiteral("input"), caption + QLatin1Char('|') + prompt});
+    if (inputs.empty())
+        return false;
+    value = inputs.front();
+    inputs.pop_front();
+    return true;
+}
+
+static QString takeFile(std::deque<QString>& files)
+{
+    if (files.empty())
+        return {};
+    QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&)
+{
+    shown.push_back({QStringLiteral("open"), title});
+    return takeFile(files);
+}
+
+QString ScriptedPrompter::saveFile(const QString& title, const QString&, const QString&,
+                                   const QString&)
+{
+    shown.push_back({QStringLiteral("save"), title});
+    return takeFile(files);
+}
+
+QString ScriptedPrompter::chooseFolder(const QString& title, const QString&)
+{
+    shown.push_back({QStringLiteral("folder"), title});
+    return takeFile(files);
+}
+
+void ScriptedPrompter::showError(const QString& message)
+{
+    shown.push_back({QStringLiteral("error"), message});
+}
+
+QStringList ScriptedPrompter::texts(const QString& kind) const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        if (s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+} // namespace vantuna::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/prompter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+
+namespace vantuna::test {
+
+// A temporary program folder: XDG_DATA_HOME points into a fresh folder for the test's life.
+class TempProgramFolder
+{
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const; // the program folder, ending in the separator
+    QString root() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldXdg;
+    bool m_hadXdg = false;
+};
+
+// Answers every prompt from a script and records what was asked.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    struct Shown
+    {
+        QString kind; // "message", "show", "input", "open", "save", "folder", "error"
+        QString text;
+        MsgType type = MsgType::Information;
+        MsgButtons buttons = 0;
+    };
+    std::vector<Shown> shown;
+    std::deque<MsgButton> answers;    // for messageDlg; mbOK (or the first button) when empty
+    std::deque<QString> inputs;       // for inputQuery; cancel when empty
+    std::deque<QString> files;        // for the file and folder dialogs; cancel when empty
+
+    MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override;
+    void showMessage(const QString& message) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    QString openFile(const QString& title, const QString& filter, const QString& folder) override;
+    QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension,
+                     const QString& folder) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+    void showError(const QString& message) override;
+
+    QStringList texts(const QString& kind) const;
+
+private:
+    Prompter* m_previous;
+};
+
+} // namespace vantuna::test
