@@ -206,6 +206,8 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
 
 Tmp3db::~Tmp3db()
 {
+    // The grid and the navigator go before the tables they show.
+    delete takeCentralWidget();
     if (mp3db == this)
         mp3db = nullptr;
 }
@@ -565,7 +567,7 @@ void Tmp3db::buildFilePanel()
     bar->addWidget(Panel11);
     SpeedButton1 =
         addSpeedButton(Panel3, "SpeedButton1", QStringLiteral("|Minimize/Maximize File Controls"),
-                       standardIcon(QStyle::SP_TitleBarShadeButton), &Tmp3db::SpeedButton1Click);
+                       standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::SpeedButton1Click);
     bar->addWidget(SpeedButton1);
     panelLayout->addWidget(Panel3);
 
@@ -659,7 +661,7 @@ void Tmp3db::buildCataloguePanel()
     bar->addStretch(1);
     BitBtn12 = addButton(Panel8, "BitBtn12", QString(), 0,
                          QStringLiteral("|Minimize/Maximize the Vantuna Controls"),
-                         standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::BitBtn12Click);
+                         standardIcon(QStyle::SP_TitleBarShadeButton), &Tmp3db::BitBtn12Click);
     BitBtn12->setFixedWidth(26);
     bar->addWidget(BitBtn12);
     layout->addWidget(Panel8);
