@@ -822,8 +822,13 @@ void Tmp3db::Exit1Click()
 void Tmp3db::closeEvent(QCloseEvent* event)
 {
     try {
+        // A record still being edited in the grid is saved, not dropped with the window.
+        if (tMp3->active())
+            tMp3->checkBrowseMode();
         FormClose();
         event->accept();
+    } catch (const AbortError&) {
+        event->ignore(); // the post error has been shown already
     } catch (const Error& error) {
         // The close is abandoned: the window stays until a later close succeeds.
         event->ignore();

@@ -657,6 +657,27 @@ TEST_F(MainWindowTest, DuplicateKeyIsRefusedWithTheSaveErrorOnce)
     EXPECT_EQ(w.tMp3->recordCount(), 1);
 }
 
+TEST_F(MainWindowTest, ClosingSavesAPendingEditOrStaysOpenWhenItIsRefused)
+{
+    Tmp3db& w = openShown();
+    addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
+    addSong(QStringLiteral("Other"), QStringLiteral("Band"), QStringLiteral("cd1"));
+    ASSERT_TRUE(w.tMp3->locate({QStringLiteral("Title")}, {QStringLiteral("Other")}, 0));
+    // A change that the key refuses keeps the window open with the record still in edit.
+    w.tMp3->edit();
+    w.tMp3Title->setAsString(QStringLiteral("Song"));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.tMp3->state(), DataSetState::Edit);
+    EXPECT_EQ(prompter.texts(QStringLiteral("error")), QStringList());
+    // Corrected, the close saves it.
+    w.tMp3Title->setAsString(QStringLiteral("Renamed"));
+    EXPECT_TRUE(w.close());
+    Table check(ProgramFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+    check.open();
+    EXPECT_TRUE(check.locate({QStringLiteral("Title")}, {QStringLiteral("Renamed")}, 0));
+}
+
 TEST_F(MainWindowTest, NavigatorClickGivesTheGridTheFocus)
 {
     Tmp3db& w = openShown();
