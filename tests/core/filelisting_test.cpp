@@ -97,10 +97,25 @@ TEST(FileListing, MissingFolderListsNothing)
 
 TEST(FileListing, OrderIgnoresCaseAndIsTotal)
 {
-    QStringList names{"b.mp3", "B.mp3", "a.mp3", "_x.mp3", "A.mp3", "10.mp3", "9.mp3"};
+    const QStringList expected{"10.mp3",
+                               "9.mp3",
+                               "_x.mp3",
+                               "A.mp3",
+                               "a.mp3",
+                               "B.mp3",
+                               "b.mp3",
+                               "\u00c9t\u00e9.mp3",
+                               "\u00e9t\u00e9.mp3"};
+    QStringList names{"b.mp3",  "\u00e9t\u00e9.mp3", "B.mp3", "a.mp3", "_x.mp3", "A.mp3",
+                      "10.mp3", "\u00c9t\u00e9.mp3", "9.mp3"};
     std::sort(names.begin(), names.end(), fileNameLess);
-    EXPECT_EQ(names,
-              (QStringList{"10.mp3", "9.mp3", "_x.mp3", "A.mp3", "a.mp3", "B.mp3", "b.mp3"}));
+    EXPECT_EQ(names, expected);
+
+    // The listing sorts the same way.
+    QTemporaryDir dir;
+    for (const QString& name : names)
+        touch(dir.filePath(name));
+    EXPECT_EQ(listMatchingFiles(dir.path(), Mp3Mask), expected);
 }
 
 TEST(FileListing, SplitsMask)
