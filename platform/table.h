@@ -89,6 +89,7 @@ public:
     {
         qint64 rowid = 0;
         QVariantList values;
+        double seq = 0; // place in a keyless table's order
     };
 
     // fileName is the table's file in the database folder ("mp3.db"); the table inside the file
@@ -194,6 +195,19 @@ private:
     struct Impl;
     void notifyDataSet();
     void notifyCurrent();
+    void requireActive() const;
+    void requireClosed(const char* operation) const;
+    void requireEditing() const;
+    void setFieldValue(int index, const QVariant& value);
+    QVariant fieldValue(int index) const;
+    QVariantList defaultValues() const;
+    QVariantList keyOf(const Row& row) const;
+    QList<Row> readRows(class QSqlQuery& query) const;
+    void setCurrent(const Row& row);
+    void clearCurrent();
+    void postRecord();
+    double seqForInsert();
+    void openConnection(bool forCreate);
 
     QString m_folder;
     QString m_fileName;
@@ -212,6 +226,7 @@ private:
     std::optional<Row> m_current;
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;
+    bool m_appending = false;
     mutable qint64 m_recNo = -1;
     mutable qint64 m_count = -1;
     std::deque<Row> m_ahead;
