@@ -579,7 +579,7 @@ static void execOrThrow(QSqlQuery& q, const QString& table)
         throw TableError(engineMessage(q.lastError(), table));
 }
 
-QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count) const
+QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bool inclusive) const
 {
     requireActive();
     const OrderSpec spec =
@@ -591,7 +591,9 @@ QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count) co
         QStringList marks;
         for (int i = 0; i < spec.columns.size(); ++i)
             marks << QStringLiteral("?");
-        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(cols, marks.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" WHERE (%1) %2 (%3)")
+                   .arg(cols, inclusive ? QStringLiteral(">=") : QStringLiteral(">"),
+                        marks.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(cols);
     QSqlQuery& q = d->query(sql);
@@ -820,6 +822,15 @@ qint64 Table::recNo() const
     if (m_recNo < 0)
         m_recNo = positionOf(*m_current);
     return m_recNo;
+}
+
+qint64 Table::insertPosition() const
+{
+    if (m_state != DataSetState::Insert)
+        return -1;
+    if (m_appending || !m_beforeInsert)
+        return recordCount();
+    return positionOf(*m_beforeInsert);
 }
 
 qint64 Table::currentRowId() const

@@ -172,12 +172,15 @@ public:
     std::function<DataAction(Table&, const TableError&)> onPostError;
 
     // For the grid model: windows of rows in the order in use, by key, never by offset.
-    QList<Row> rowsAfter(const std::optional<Row>& from, int count) const; // from first when empty
+    // from first when empty; inclusive takes the row itself too
+    QList<Row> rowsAfter(const std::optional<Row>& from, int count, bool inclusive = false) const;
     QList<Row> rowsBefore(const std::optional<Row>& from, int count) const; // from last when empty
     // Every stride-th row's key from the first on (landmarks for far jumps).
     QList<Row> landmarks(int stride) const;
     qint64 positionOf(const Row& row) const;
     std::optional<Row> currentRow() const { return m_current; }
+    // Where a record being inserted shows among the others: -1 when not inserting.
+    qint64 insertPosition() const;
     // The current record's values as the views show them (the edit buffer while editing).
     QVariant displayValue(int fieldIndex) const;
 
