@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/widgets/filecontrols.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +11,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vantuna;
 
