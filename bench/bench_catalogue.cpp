@@ -158,9 +158,11 @@ int run(const QStringList& args)
     showScreen(model, int(n / 2));
     report("jump to the middle row, its screen", timer);
 
-    catalogue.tMp3->refresh();
+    // A count the table has not cached yet.
+    Table fresh(catalogue.programFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+    fresh.open();
     timer.restart();
-    const qint64 count = catalogue.tMp3->recordCount();
+    const qint64 count = fresh.recordCount();
     report("record count", timer);
     std::printf("records %lld\n", count);
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());

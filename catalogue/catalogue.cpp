@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -111,16 +112,26 @@ void Catalogue::CreateMissingFiles()
 {
     if (!QDir().mkpath(m_folder))
         throw IoError(QStringLiteral("Cannot create the program folder %1").arg(m_folder));
+    const bool newSettings = !tSetup->exists();
     for (Table* t : {tMp3, tSetup, tUndoRen})
         if (!t->exists())
             t->createTable();
+    // Decoding works out of the box when the bundled decoder is installed beside the program.
+    const QString decoder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("l3dec"));
+    if (newSettings && QFileInfo(decoder).isExecutable()) {
+        tSetup->open();
+        tSetup->append();
+        tSetupDecoder->setAsString(QDir::toNativeSeparators(decoder));
+        tSetup->post();
+        tSetup->close();
+    }
     const QString templatePath = QDir(m_folder).filePath(QStringLiteral("template"));
     if (!QFileInfo::exists(templatePath)) {
         QFile file(templatePath);
         if (!file.open(QIODevice::WriteOnly) || file.write("artist - title\r\n") < 0)
             throw IoError(QStringLiteral("Cannot write %1: %2").arg(templatePath, file.errorString()));
     }
-    // The bundled decoder, where it is installed beside the program, is the first run's choice.
 }
 
 void Catalogue::OpenTables()

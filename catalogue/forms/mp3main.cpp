@@ -1,6 +1,7 @@
 #include "catalogue/forms/mp3main.h"
 
 #include "catalogue/columns.h"
+#include "catalogue/forms/cataloguegrid.h"
 #include "metadata/genres.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
@@ -33,6 +34,12 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolButton>
+
+// The built-in resources live in a static library: they must be registered by name.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace vantuna {
 
@@ -140,35 +147,6 @@ QIcon paintedIcon(Picture picture)
     return QIcon(pixmap);
 }
 
-// The grid's columns from left to right; the width 0 takes the width of the field's size.
-QList<GridColumn> catalogueGridColumns()
-{
-    const auto column = [](const char* field, const char* title, int width,
-                           Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-        GridColumn c;
-        c.fieldName = QString::fromLatin1(field);
-        c.title = QString::fromLatin1(title);
-        c.width = width;
-        c.alignment = alignment;
-        return c;
-    };
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    return {
-        column("Artist", "Artist", 225),  column("Title", "Title", 278),
-        column("Where", "Location", 69),  column("Album", "Album", 200),
-        column("Genre", "Genre", 0),      column("Year", "Year", 0),
-        column("Time", "Time", 0, right), column("Bitrate", "Bitrate", 0, right),
-        column("Freq", "Freq", 0, right), column("Size", "Size", 0, right),
-        column("Comment", "Comment", 0),  column("", ":)", 19),
-    };
-}
-
-// Stands in until the grid's shared configuration is available to this window.
-void configureCatalogueGrid(DBGrid* grid, Catalogue& catalogue)
-{
-    grid->setDataSet(catalogue.tMp3, catalogueGridColumns());
-}
-
 } // namespace
 
 QString Tmp3db::ShortHint(const QString& hint)
@@ -197,6 +175,7 @@ void Tmp3db::SetHint(QObject* component, const QString& hint)
 
 Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder())
 {
+    initResources();
     setObjectName(QStringLiteral("mp3db"));
     setWindowTitle(QStringLiteral("Vantuna"));
 
@@ -227,6 +206,8 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
 
 Tmp3db::~Tmp3db()
 {
+    // The grid and the navigator go before the tables they show.
+    delete takeCentralWidget();
     if (mp3db == this)
         mp3db = nullptr;
 }
@@ -536,12 +517,12 @@ void Tmp3db::buildFilePanel()
     Panel3->setFixedHeight(32);
     Panel3->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* bar = new QHBoxLayout(Panel3);
-    bar->setContentsMargins(3, 2, 3, 2);
-    bar->setSpacing(3);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
     ComboBoxDir = new QComboBox(Panel3);
     ComboBoxDir->setObjectName(QStringLiteral("ComboBoxDir"));
     ComboBoxDir->setMaxVisibleItems(5);
-    ComboBoxDir->setMinimumWidth(120);
+    ComboBoxDir->setMinimumWidth(100);
     ComboBoxDir->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SetHint(ComboBoxDir, QStringLiteral("|Retains pathnames for easy access"));
     connect(ComboBoxDir, &QComboBox::activated, this, &Tmp3db::ComboBoxDirChange);
@@ -549,11 +530,11 @@ void Tmp3db::buildFilePanel()
     BitBtn2 = addButton(Panel3, "BitBtn2", QString(), 0,
                         QStringLiteral("|Add current path to the pathname retention list"),
                         standardIcon(QStyle::SP_FileDialogNewFolder), &Tmp3db::BitBtn2Click);
-    BitBtn2->setFixedWidth(28);
+    BitBtn2->setFixedWidth(26);
     bar->addWidget(BitBtn2);
     FilterComboBox1 = new FilterComboBox(Panel3);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
-    FilterComboBox1->setMinimumWidth(110);
+    FilterComboBox1->setMinimumWidth(100);
     SetHint(FilterComboBox1,
             QStringLiteral(
                 "|Filter Box.  Select a filter from the list to change the File Box filter"));
@@ -564,29 +545,29 @@ void Tmp3db::buildFilePanel()
     bar->addWidget(this->import);
     BitBtn7 = addButton(Panel3, "BitBtn7", QStringLiteral("All"), 0,
                         QStringLiteral("|Select All files"), QIcon(), &Tmp3db::BitBtn7Click);
-    BitBtn7->setFixedWidth(40);
+    BitBtn7->setFixedWidth(36);
     bar->addWidget(BitBtn7);
     BitBtn13 =
         addButton(Panel3, "BitBtn13", QString(), 1, QStringLiteral("|Info and ID3 Tag Editor"),
                   paintedIcon(Picture::Info), &Tmp3db::BitBtn13Click);
-    BitBtn13->setFixedWidth(28);
+    BitBtn13->setFixedWidth(26);
     bar->addWidget(BitBtn13);
     Panel4 =
-        addIndicator(Panel3, "Panel4", QStringLiteral("|Shows the number of files selected."), 40);
+        addIndicator(Panel3, "Panel4", QStringLiteral("|Shows the number of files selected."), 36);
     bar->addWidget(Panel4);
     Panel9 = addIndicator(Panel3, "Panel9",
                           QStringLiteral("|Shows the Total Time of selected files, after the "
                                          "Info button was pressed"),
-                          64);
+                          56);
     bar->addWidget(Panel9);
     Panel11 = addIndicator(Panel3, "Panel11",
                            QStringLiteral("|Shows the Total Size of selected files, after the "
                                           "Info button was pressed"),
-                           84);
+                           70);
     bar->addWidget(Panel11);
     SpeedButton1 =
         addSpeedButton(Panel3, "SpeedButton1", QStringLiteral("|Minimize/Maximize File Controls"),
-                       standardIcon(QStyle::SP_TitleBarShadeButton), &Tmp3db::SpeedButton1Click);
+                       standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::SpeedButton1Click);
     bar->addWidget(SpeedButton1);
     panelLayout->addWidget(Panel3);
 
@@ -628,8 +609,8 @@ void Tmp3db::buildCataloguePanel()
     Panel8->setFixedHeight(33);
     Panel8->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* bar = new QHBoxLayout(Panel8);
-    bar->setContentsMargins(3, 2, 3, 2);
-    bar->setSpacing(3);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
     DBNavigator1 = new DBNavigator(Panel8);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setFixedWidth(280);
@@ -662,7 +643,7 @@ void Tmp3db::buildCataloguePanel()
     BitBtn6 = addButton(Panel8, "BitBtn6", QString(), 0, QStringLiteral("|Repeat the Text Find"),
                         paintedIcon(Picture::FindAgain), &Tmp3db::BitBtn6Click);
     for (QPushButton* button : {BitBtn3, BitBtn4, BitBtn1, BitBtn5, BitBtn6}) {
-        button->setFixedWidth(30);
+        button->setFixedWidth(26);
         bar->addWidget(button);
     }
     SpeedButton2 = addSpeedButton(Panel8, "SpeedButton2",
@@ -671,21 +652,21 @@ void Tmp3db::buildCataloguePanel()
     bar->addWidget(SpeedButton2);
     Panel12 = addIndicator(
         Panel8, "Panel12",
-        QStringLiteral("|Shows the Total Time in the Vantuna, once Stats are calculated"), 84);
+        QStringLiteral("|Shows the Total Time in the Vantuna, once Stats are calculated"), 60);
     bar->addWidget(Panel12);
     Panel13 = addIndicator(
         Panel8, "Panel13",
-        QStringLiteral("|Shows the Total Size in the Vantuna, once Stats are calculated"), 110);
+        QStringLiteral("|Shows the Total Size in the Vantuna, once Stats are calculated"), 76);
     bar->addWidget(Panel13);
     bar->addStretch(1);
     BitBtn12 = addButton(Panel8, "BitBtn12", QString(), 0,
                          QStringLiteral("|Minimize/Maximize the Vantuna Controls"),
-                         standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::BitBtn12Click);
-    BitBtn12->setFixedWidth(30);
+                         standardIcon(QStyle::SP_TitleBarShadeButton), &Tmp3db::BitBtn12Click);
+    BitBtn12->setFixedWidth(26);
     bar->addWidget(BitBtn12);
     layout->addWidget(Panel8);
 
-    configureCatalogueGrid(DBGrid1, catalogue);
+    ConfigureCatalogueGrid(DBGrid1, catalogue);
     DBNavigator1->setDataSet(tMp3);
 }
 

@@ -286,7 +286,6 @@ private:
     std::array<QAction*, CatalogueColumnCount> m_sortEntries{};
     bool m_hintHandlerInstalled = false;
     bool m_centred = false;
-    bool m_closeAccepted = false;
 };
 
 // The one main window of the program.

@@ -99,6 +99,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
     verticalHeader()->hide();
     horizontalHeader()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    horizontalHeader()->setMinimumSectionSize(16);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
