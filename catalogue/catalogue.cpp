@@ -61,6 +61,9 @@ Catalogue::Catalogue(const QString& programFolder, QObject* parent)
     tMp3 = new Table(m_folder, QStringLiteral("mp3.db"), mp3Schema(), this);
     tSetup = new Table(m_folder, QStringLiteral("setup.db"), setupSchema(), this);
     tUndoRen = new Table(m_folder, QStringLiteral("undoRen.db"), undoRenSchema(), this);
+    dsMp3 = std::make_unique<DataSource>(tMp3);
+    dsSetup = std::make_unique<DataSource>(tSetup);
+    dsUndoRen = std::make_unique<DataSource>(tUndoRen);
     // Settings must survive a crash at any moment: every post goes to disk at once.
     tSetup->afterPost = [](Table& t) { t.flushBuffers(); };
     bindFields();

@@ -6,9 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <sqlite3.h>
+#endif
 
 #include <atomic>
 
@@ -68,6 +73,18 @@ struct Table::Impl
         return *it;
     }
 };
+
+// ---- DataSource ----
+
+DataSource::DataSource(Table* table) : m_table(table)
+{
+    m_table->m_sources.push_back(this);
+}
+
+DataSource::~DataSource()
+{
+    std::erase(m_table->m_sources, this);
+}
 
 // ---- Field ----
 
@@ -639,33 +656,67 @@ QList<Table::Row> Table::rowsBefore(const std::optional<Row>& from, int count) c
 QList<Table::Row> Table::landmarks(int stride) const
 {
     requireActive();
+    stride = qMax(1, stride);
     const OrderSpec spec =
         orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
     const QString cols = spec.columns.join(QStringLiteral(", "));
-    // The numbering runs inside the engine over the index, so only every stride-th row
-    // comes back.
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM (SELECT %2, row_number() OVER (ORDER BY %3) AS n FROM %4) "
-                       "WHERE (n - 1) % ? = 0 ORDER BY n")
-            .arg(cols, cols, cols, quoted(baseName(m_fileName)));
-    QSqlQuery& q = d->query(sql);
-    q.bindValue(0, qMax(1, stride));
-    execOrThrow(q, m_fileName);
-    QList<Row> rows;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                            .arg(cols, quoted(baseName(m_fileName)));
     const int keyCount = int(spec.fieldIndexes.size());
-    while (q.next()) {
+    QList<Row> rows;
+    auto take = [&](auto valueAt) {
         Row row;
         row.values = defaultValues();
         for (int i = 0; i < keyCount; ++i) {
             const int fi = spec.fieldIndexes.at(i);
             if (fi < 0)
-                row.seq = q.value(i).toDouble();
+                row.seq = valueAt(i).toDouble();
             else
-                row.values[fi] = q.value(i);
+                row.values[fi] = valueAt(i);
         }
-        row.rowid = q.value(keyCount).toLongLong();
+        row.rowid = valueAt(keyCount).toLongLong();
         rows << row;
+    };
+    // The walk over the whole index runs in the engine itself, taking only every stride-th key:
+    // a million rows through the query layer would cost a row object each.
+#ifdef VANTUNA_SQLITE_HANDLE
+    const QVariant handle = d->db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));
+        qint64 n = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (n++ % stride != 0)
+                continue;
+            take([&](int i) -> QVariant {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    return qint64(sqlite3_column_int64(stmt, i));
+                case SQLITE_FLOAT:
+                    return sqlite3_column_double(stmt, i);
+                default:
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                        sqlite3_column_bytes(stmt, i));
+                }
+            });
+        }
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw TableError(error);
+        return rows;
     }
+#endif
+    QSqlQuery& q = d->query(sql);
+    execOrThrow(q, m_fileName);
+    for (qint64 n = 0; q.next(); ++n)
+        if (n % stride == 0)
+            take([&](int i) { return q.value(i); });
     q.finish();
     return rows;
 }
@@ -1165,6 +1216,9 @@ void Table::post()
         if (f.required && f.type == FieldType::String && m_editBuffer.at(i).toString().isEmpty())
             throw TableError(QStringLiteral("Field '%1' must have a value").arg(f.name));
     }
+    for (DataSource* source : m_sources)
+        if (source->onUpdateData)
+            source->onUpdateData();
     if (beforePost)
         beforePost(*this);
     for (;;) {

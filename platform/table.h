@@ -48,6 +48,21 @@ using LocateOptions = unsigned;
 
 class Table;
 
+// Links views to a table; its update event runs when a record is about to be posted.
+class DataSource
+{
+public:
+    explicit DataSource(Table* table);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+    Table* dataSet() const { return m_table; }
+    std::function<void()> onUpdateData;
+
+private:
+    Table* m_table;
+};
+
 // One field of the current record (or of the edit buffer while editing).
 class Field
 {
@@ -195,6 +210,7 @@ signals:
 
 private:
     friend class Field;
+    friend class DataSource;
     struct Impl;
     void notifyDataSet();
     void notifyCurrent();
@@ -235,6 +251,7 @@ private:
     std::deque<Row> m_ahead;
     std::deque<Row> m_behind;
     int m_batchDepth = 0;
+    std::vector<DataSource*> m_sources;
     std::unique_ptr<Impl> d;
 };
 

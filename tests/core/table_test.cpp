@@ -339,8 +339,13 @@ TEST_F(TableTest, PostCancelAndTheEditBuffer)
 {
     addSongs();
     Table* t = catalogue->tMp3;
-    int before = 0, after = 0;
-    t->beforePost = [&](Table&) { ++before; };
+    int before = 0, after = 0, updates = 0;
+    DataSource source(t);
+    source.onUpdateData = [&] { ++updates; };
+    t->beforePost = [&](Table&) {
+        EXPECT_EQ(updates, before + 1); // the views hand over their edits first
+        ++before;
+    };
     t->afterPost = [&](Table&) { ++after; };
     t->first();
     const QString first = key();
