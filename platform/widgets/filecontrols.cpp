@@ -1,6 +1,8 @@
 #include "platform/widgets/filecontrols.h"
 
+#include "platform/errors.h"
 #include "platform/filelisting.h"
+#include "platform/prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +56,14 @@ bool isUnder(const QString& folder, const QString& root)
            folder.at(root.size()) == QDir::separator();
 }
 
+// The process's current folder, or the home folder when the program was started in a folder
+// that is gone.
+QString startFolder()
+{
+    const QString current = normalizeFolder(QDir::currentPath());
+    return canEnterFolder(current) ? current : normalizeFolder(QDir::homePath());
+}
+
 bool isEnterKey(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -66,7 +76,7 @@ bool isEnterKey(const QKeyEvent* event)
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     refreshDrives();
-    followDirectory(normalizeFolder(QDir::currentPath()));
+    followDirectory(startFolder());
     connect(this, &QComboBox::activated, this, &DriveComboBox::driveChosen);
 }
 
@@ -189,7 +199,7 @@ void DriveComboBox::driveChosen(int index)
 // --- DirectoryListBox ------------------------------------------------------------------------
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
-    : QListWidget(parent), m_directory(normalizeFolder(QDir::currentPath()))
+    : QListWidget(parent), m_directory(startFolder())
 {
     setItemDelegate(new IndentDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -281,7 +291,7 @@ void DirectoryListBox::openItem(QListWidgetItem* item)
 
 FileListBox::FileListBox(QWidget* parent) : QListView(parent), m_model(new FileListModel(this))
 {
-    m_model->setFolder(normalizeFolder(QDir::currentPath()));
+    m_model->setFolder(startFolder());
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -339,7 +349,12 @@ void FileListBox::showEvent(QShowEvent* event)
     // did to the current folder meanwhile.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        Reread();
+        try {
+            Reread();
+        } catch (const Error& error) {
+            // Showing a window is no place to throw from: the folder went away in between.
+            prompter().showError(error.message());
+        }
     }
 }
 

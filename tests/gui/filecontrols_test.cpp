@@ -270,3 +270,38 @@ TEST_F(FileControlsTest, DriveBoxListsTheRootFirstAndFollowsTheFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileControlsStart, AFolderThatIsGoneNeverStopsTheWindow)
+{
+    const QString saved = QDir::currentPath();
+    test::ScriptedPrompter prompts;
+    {
+        // Started in a folder that was removed: the panel opens at home.
+        QTemporaryDir gone;
+        ASSERT_TRUE(QDir::setCurrent(gone.path()));
+        ASSERT_TRUE(gone.remove());
+        DirectoryListBox dirs;
+        FileListBox files;
+        EXPECT_EQ(dirs.Directory(), normalizeFolder(QDir::homePath()));
+        EXPECT_EQ(files.Directory(), normalizeFolder(QDir::homePath()));
+    }
+    {
+        // The folder goes away before the window first shows: reported, not thrown.
+        QTemporaryDir dir;
+        QWidget window;
+        auto* files = new FileListBox(&window);
+        files->setDirectory(dir.path());
+        ASSERT_TRUE(QDir::setCurrent(saved));
+        ASSERT_TRUE(dir.remove());
+        EXPECT_NO_THROW(window.show());
+        ASSERT_EQ(prompts.texts(QStringLiteral("error")).size(), 1);
+        EXPECT_TRUE(prompts.texts(QStringLiteral("error"))
+                        .first()
+                        .contains(QDir::toNativeSeparators(dir.path())));
+    }
+    QDir::setCurrent(saved);
+}
+
+} // namespace
