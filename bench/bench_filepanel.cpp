@@ -2,6 +2,7 @@
 
 #include "catalogue/filecommands.h"
 #include "platform/filelisting.h"
+#include "platform/shell.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,6 +73,15 @@ int runFilePanel(const QStringList& args)
     const double rulesUs = msSince(t) * 1000.0 / rounds;
     std::printf("filepanel enabling rules: %.3f us per run (%d runs, %d with MP3 commands on)\n",
                 rulesUs, rounds, on);
+
+    // The rules ask for the drive type at every change of selection.
+    constexpr int driveRounds = 200;
+    int cdRom = 0;
+    t.restart();
+    for (int i = 0; i < driveRounds; ++i)
+        cdRom += IsCdRomDrive() ? 1 : 0;
+    std::printf("filepanel drive type test: %.3f us per call (%d calls, %d on a CD-ROM)\n",
+                msSince(t) * 1000.0 / driveRounds, driveRounds, cdRom);
 
     t.restart();
     const std::vector<int> rows = selectedRows(selection.selection());
