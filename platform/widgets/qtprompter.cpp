@@ -53,6 +53,11 @@ QString dialogFilter(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // A description that already shows its patterns is kept as it is.
+        if (parts[i].contains(QLatin1Char('('))) {
+            entries.append(parts[i]);
+            continue;
+        }
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         entries.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));

@@ -37,7 +37,7 @@ void releaseClosedWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(BusyWindow, FormHasTheLayoutOfTheDesign)
+TEST(BusyWindow, FormLayout)
 {
     QPointer<TStatus> status = new TStatus;
     EXPECT_TRUE(status->windowTitle().isEmpty());
