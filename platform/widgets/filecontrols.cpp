@@ -173,6 +173,11 @@ int DriveComboBox::indexOfDriveFor(const QString& folder) const
 void DriveComboBox::followDirectory(const QString& folder)
 {
     int index = indexOfDriveFor(folder);
+    if (index < 0) {
+        // A medium mounted since the list was read.
+        refreshDrives();
+        index = indexOfDriveFor(folder);
+    }
     if (index >= 0)
         m_lastFolder.insert(itemData(index, FolderRole).toString(), folder);
     const QSignalBlocker blocker(this);
