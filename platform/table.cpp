@@ -596,24 +596,34 @@ static void execOrThrow(QSqlQuery& q, const QString& table)
         throw TableError(engineMessage(q.lastError(), table));
 }
 
-QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bool inclusive) const
+QString Table::orderedSql(const QString& select, const char* comparison, bool descending,
+                          bool limited) const
 {
-    requireActive();
     const OrderSpec spec =
         orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
-    const QString cols = spec.columns.join(QStringLiteral(", "));
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
-                                                          quoted(baseName(m_fileName)));
-    if (from) {
-        QStringList marks;
-        for (int i = 0; i < spec.columns.size(); ++i)
-            marks << QStringLiteral("?");
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, quoted(baseName(m_fileName)));
+    if (comparison) {
+        const QStringList marks(spec.columns.size(), QStringLiteral("?"));
         sql += QStringLiteral(" WHERE (%1) %2 (%3)")
-                   .arg(cols, inclusive ? QStringLiteral(">=") : QStringLiteral(">"),
+                   .arg(spec.columns.join(QStringLiteral(", ")), QLatin1String(comparison),
                         marks.join(QStringLiteral(", ")));
     }
-    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(cols);
-    QSqlQuery& q = d->query(sql);
+    if (limited) {
+        QStringList order = spec.columns;
+        if (descending)
+            for (QString& c : order)
+                c += QStringLiteral(" DESC");
+        sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(order.join(QStringLiteral(", ")));
+    }
+    return sql;
+}
+
+QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count,
+                                    const char* comparison, bool descending) const
+{
+    requireActive();
+    QSqlQuery& q = d->query(
+        orderedSql(selectColumns(m_schema), from ? comparison : nullptr, descending, true));
     int pos = 0;
     if (from)
         for (const QVariant& v : keyOf(*from))
@@ -623,32 +633,14 @@ QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bo
     return readRows(q);
 }
 
+QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bool inclusive) const
+{
+    return keysetRows(from, count, inclusive ? ">=" : ">", false);
+}
+
 QList<Table::Row> Table::rowsBefore(const std::optional<Row>& from, int count) const
 {
-    requireActive();
-    const OrderSpec spec =
-        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
-    QStringList desc;
-    for (const QString& c : spec.columns)
-        desc << c + QStringLiteral(" DESC");
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
-                                                          quoted(baseName(m_fileName)));
-    if (from) {
-        QStringList marks;
-        for (int i = 0; i < spec.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" WHERE (%1) < (%2)")
-                   .arg(spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    }
-    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(desc.join(QStringLiteral(", ")));
-    QSqlQuery& q = d->query(sql);
-    int pos = 0;
-    if (from)
-        for (const QVariant& v : keyOf(*from))
-            q.bindValue(pos++, v);
-    q.bindValue(pos, count);
-    execOrThrow(q, m_fileName);
-    QList<Row> rows = readRows(q);
+    QList<Row> rows = keysetRows(from, count, "<", true);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -724,16 +716,7 @@ QList<Table::Row> Table::landmarks(int stride) const
 qint64 Table::positionOf(const Row& row) const
 {
     requireActive();
-    const OrderSpec spec =
-        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
-    QStringList marks;
-    for (int i = 0; i < spec.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) < (%3)")
-                            .arg(quoted(baseName(m_fileName)),
-                                 spec.columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
-    QSqlQuery& q = d->query(sql);
+    QSqlQuery& q = d->query(orderedSql(QStringLiteral("count(*)"), "<", false, false));
     int pos = 0;
     for (const QVariant& v : keyOf(row))
         q.bindValue(pos++, v);
@@ -1078,23 +1061,20 @@ void Table::edit()
 
 void Table::insert()
 {
-    requireActive();
-    checkBrowseMode();
-    m_beforeInsert = m_current;
-    m_appending = false;
-    m_editBuffer = defaultValues();
-    m_modified = false;
-    m_state = DataSetState::Insert;
-    emit stateChanged();
-    notifyCurrent();
+    startInsert(false);
 }
 
 void Table::append()
 {
+    startInsert(true);
+}
+
+void Table::startInsert(bool appending)
+{
     requireActive();
     checkBrowseMode();
     m_beforeInsert = m_current;
-    m_appending = true;
+    m_appending = appending;
     m_editBuffer = defaultValues();
     m_modified = false;
     m_state = DataSetState::Insert;

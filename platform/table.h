@@ -214,6 +214,11 @@ private:
     struct Impl;
     void notifyDataSet();
     void notifyCurrent();
+    void startInsert(bool appending);
+    QString orderedSql(const QString& select, const char* comparison, bool descending,
+                       bool limited) const;
+    QList<Row> keysetRows(const std::optional<Row>& from, int count, const char* comparison,
+                          bool descending) const;
     void requireActive() const;
     void requireClosed(const char* operation) const;
     void requireEditing() const;

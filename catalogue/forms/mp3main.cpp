@@ -1,5 +1,6 @@
 #include "catalogue/forms/mp3main.h"
 
+#include "platform/widgets/application.h"
 #include "catalogue/columns.h"
 #include "catalogue/forms/cataloguegrid.h"
 #include "metadata/genres.h"
@@ -806,11 +807,7 @@ void Tmp3db::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        if (QScreen* screen = this->screen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        centreOnScreen(this);
     }
 }
 

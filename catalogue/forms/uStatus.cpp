@@ -1,5 +1,6 @@
 #include "catalogue/forms/uStatus.h"
 
+#include "platform/widgets/application.h"
 #include "catalogue/forms/mp3main.h"
 
 #include <QCloseEvent>
@@ -218,11 +219,7 @@ void TStatus::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        if (QScreen* screen = this->screen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        centreOnScreen(this);
     }
 }
 

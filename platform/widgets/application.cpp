@@ -3,6 +3,9 @@
 #include "platform/errors.h"
 #include "platform/prompter.h"
 
+#include <QScreen>
+#include <QWidget>
+
 namespace vantuna {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -26,6 +29,15 @@ bool reportFailures(const std::function<void()>& work)
         prompter().showError(QString::fromLocal8Bit(error.what()));
     }
     return false;
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (QScreen* screen = window->screen()) {
+        QRect area = window->frameGeometry();
+        area.moveCenter(screen->availableGeometry().center());
+        window->move(area.topLeft());
+    }
 }
 
 } // namespace vantuna

@@ -21,4 +21,7 @@ public:
 // the work ended without an exception.
 bool reportFailures(const std::function<void()>& work);
 
+// Centres a window on its screen, the first time it is shown.
+void centreOnScreen(QWidget* window);
+
 } // namespace vantuna

@@ -1,6 +1,7 @@
 #include "platform/widgets/dbgrid.h"
 
 #include "platform/prompter.h"
+#include "platform/widgets/application.h"
 #include "platform/tablemodel.h"
 
 #include <QComboBox>
@@ -15,21 +16,6 @@
 namespace vantuna {
 
 namespace {
-
-// Errors of the table inside the grid's own event handling are reported here, so that no
-// exception crosses the view's internals.
-template <typename F>
-bool reportingErrors(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const AbortError&) {
-    } catch (const Error& e) {
-        prompter().showError(e.message());
-    }
-    return false;
-}
 
 class PickListDelegate : public QStyledItemDelegate
 {
@@ -73,7 +59,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override
     {
-        reportingErrors([&] {
+        reportFailures([&] {
             if (auto* box = qobject_cast<QComboBox*>(editor))
                 model->setData(index, box->currentText(), Qt::EditRole);
             else
@@ -146,7 +132,7 @@ void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (m_following || !current.isValid())
                     return;
-                const bool ok = reportingErrors([&] { m_model->moveTableTo(current.row()); });
+                const bool ok = reportFailures([&] { m_model->moveTableTo(current.row()); });
                 if (!ok)
                     followTable(m_model->currentRow());
             });
@@ -186,7 +172,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     // Escape outside a cell editor gives up the record's pending changes.
     if (event->key() == Qt::Key_Escape && m_table && m_table->active()
         && m_table->state() != DataSetState::Browse && state() != EditingState) {
-        reportingErrors([&] { m_table->cancel(); });
+        reportFailures([&] { m_table->cancel(); });
         return;
     }
     QTableView::keyPressEvent(event);
@@ -252,7 +238,7 @@ void DBNavigator::act(NavigateBtn which)
 {
     if (!m_table)
         return;
-    reportingErrors([&] {
+    reportFailures([&] {
         switch (which) {
         case NavigateBtn::First: m_table->first(); break;
         case NavigateBtn::Prior: m_table->prior(); break;
