@@ -49,6 +49,9 @@ public:
     Table* tMp3 = nullptr;
     Table* tSetup = nullptr;
     Table* tUndoRen = nullptr;
+    std::unique_ptr<DataSource> dsMp3;
+    std::unique_ptr<DataSource> dsSetup;
+    std::unique_ptr<DataSource> dsUndoRen;
 
     Field* tMp3Title = nullptr;
     Field* tMp3Where = nullptr;

@@ -48,6 +48,21 @@ using LocateOptions = unsigned;
 
 class Table;
 
+// Links views to a table; its update event runs when a record is about to be posted.
+class DataSource
+{
+public:
+    explicit DataSource(Table* table);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+    Table* dataSet() const { return m_table; }
+    std::function<void()> onUpdateData;
+
+private:
+    Table* m_table;
+};
+
 // One field of the current record (or of the edit buffer while editing).
 class Field
 {
@@ -89,6 +104,7 @@ public:
     {
         qint64 rowid = 0;
         QVariantList values;
+        double seq = 0; // place in a keyless table's order
     };
 
     // fileName is the table's file in the database folder ("mp3.db"); the table inside the file
@@ -171,12 +187,15 @@ public:
     std::function<DataAction(Table&, const TableError&)> onPostError;
 
     // For the grid model: windows of rows in the order in use, by key, never by offset.
-    QList<Row> rowsAfter(const std::optional<Row>& from, int count) const; // from first when empty
+    // from first when empty; inclusive takes the row itself too
+    QList<Row> rowsAfter(const std::optional<Row>& from, int count, bool inclusive = false) const;
     QList<Row> rowsBefore(const std::optional<Row>& from, int count) const; // from last when empty
     // Every stride-th row's key from the first on (landmarks for far jumps).
     QList<Row> landmarks(int stride) const;
     qint64 positionOf(const Row& row) const;
     std::optional<Row> currentRow() const { return m_current; }
+    // Where a record being inserted shows among the others: -1 when not inserting.
+    qint64 insertPosition() const;
     // The current record's values as the views show them (the edit buffer while editing).
     QVariant displayValue(int fieldIndex) const;
 
@@ -191,9 +210,23 @@ signals:
 
 private:
     friend class Field;
+    friend class DataSource;
     struct Impl;
     void notifyDataSet();
     void notifyCurrent();
+    void requireActive() const;
+    void requireClosed(const char* operation) const;
+    void requireEditing() const;
+    void setFieldValue(int index, const QVariant& value);
+    QVariant fieldValue(int index) const;
+    QVariantList defaultValues() const;
+    QVariantList keyOf(const Row& row) const;
+    QList<Row> readRows(class QSqlQuery& query) const;
+    void setCurrent(const Row& row);
+    void clearCurrent();
+    void postRecord();
+    double seqForInsert();
+    void openConnection(bool forCreate);
 
     QString m_folder;
     QString m_fileName;
@@ -212,11 +245,13 @@ private:
     std::optional<Row> m_current;
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;
+    bool m_appending = false;
     mutable qint64 m_recNo = -1;
     mutable qint64 m_count = -1;
     std::deque<Row> m_ahead;
     std::deque<Row> m_behind;
     int m_batchDepth = 0;
+    std::vector<DataSource*> m_sources;
     std::unique_ptr<Impl> d;
 };
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-    libmpg123-dev libgtest-dev libgmock-dev
+    libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev
 )
 missing=()
 for p in "${packages[@]}"; do

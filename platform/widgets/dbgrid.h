@@ -47,9 +47,15 @@ signals:
     // A click on a column title: the grid column and its field name (empty for no field).
     void titleClicked(int column, const QString& fieldName);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void followTable(int row);
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;
+    QList<GridColumn> m_columns;
+    bool m_following = false;
 };
 
 enum class NavigateBtn { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };

@@ -1,0 +1,1432 @@
+#include "platform/table.h"
+
+#include "platform/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <sqlite3.h>
+#endif
+
+#include <atomic>
+
+namespace vantuna {
+
+namespace {
+
+constexpr int ChunkSize = 256;
+const QString SeqColumn = QStringLiteral("_seq");
+
+QString quoted(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString baseName(const QString& fileName)
+{
+    return QFileInfo(fileName).completeBaseName();
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("vantuna-table-%1").arg(++counter);
+}
+
+// Where another program holds the file the engine answers "database is locked"; say so plainly.
+QString engineMessage(const QSqlError& error, const QString& table)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
+        return QStringLiteral("Table %1 is in use by another program. Close it there and try again.")
+            .arg(table);
+    return text;
+}
+
+} // namespace
+
+struct Table::Impl
+{
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> queries;
+
+    QSqlQuery& query(const QString& sql)
+    {
+        auto it = queries.find(sql);
+        if (it == queries.end()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql))
+                throw TableError(QStringLiteral("Cannot prepare a query: %1")
+                                     .arg(q.lastError().text()));
+            it = queries.insert(sql, q);
+        }
+        return *it;
+    }
+};
+
+// ---- DataSource ----
+
+DataSource::DataSource(Table* table) : m_table(table)
+{
+    m_table->m_sources.push_back(this);
+}
+
+DataSource::~DataSource()
+{
+    std::erase(m_table->m_sources, this);
+}
+
+// ---- Field ----
+
+const QString& Field::fieldName() const
+{
+    return m_table->m_schema.fields.at(m_index).name;
+}
+
+FieldType Field::dataType() const
+{
+    return m_table->m_schema.fields.at(m_index).type;
+}
+
+int Field::size() const
+{
+    return m_table->m_schema.fields.at(m_index).size;
+}
+
+bool Field::required() const
+{
+    return m_table->m_schema.fields.at(m_index).required;
+}
+
+QVariant Field::value() const
+{
+    return m_table->fieldValue(m_index);
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_table->setFieldValue(m_index, value);
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    if (dataType() == FieldType::String)
+        return v.toString().isEmpty();
+    return v.isNull();
+}
+
+void Field::clear()
+{
+    setValue(QVariant());
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    switch (dataType()) {
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+void Field::setAsString(const QString& value)
+{
+    switch (dataType()) {
+    case FieldType::String:
+        setValue(value);
+        return;
+    case FieldType::Boolean:
+        setValue(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        return;
+    case FieldType::Float: {
+        bool ok = false;
+        const QString t = value.trimmed();
+        const double d = t.isEmpty() ? 0.0 : t.toDouble(&ok);
+        if (!t.isEmpty() && !ok)
+            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+        setValue(d);
+        return;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        const QString t = value.trimmed();
+        const int i = t.isEmpty() ? 0 : t.toInt(&ok);
+        if (!t.isEmpty() && !ok)
+            throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        setValue(i);
+        return;
+    }
+    }
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+void Field::setAsFloat(double value)
+{
+    setValue(value);
+}
+
+int Field::asInteger() const
+{
+    return value().toInt();
+}
+
+void Field::setAsInteger(int value)
+{
+    setValue(value);
+}
+
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+
+void Field::setAsBoolean(bool value)
+{
+    setValue(value);
+}
+
+// ---- Table: files ----
+
+Table::Table(const QString& databaseFolder, const QString& fileName, TableSchema schema,
+             QObject* parent)
+    : QObject(parent), m_folder(databaseFolder), m_fileName(fileName), m_schema(std::move(schema)),
+      m_connection(nextConnectionName()), d(std::make_unique<Impl>())
+{
+    for (int i = 0; i < int(m_schema.fields.size()); ++i)
+        m_fieldObjects.emplace_back(new Field(this, i));
+}
+
+Table::~Table()
+{
+    // Views may already be gone; closing here must not call them.
+    blockSignals(true);
+    close();
+}
+
+void Table::setTableName(const QString& fileName)
+{
+    requireClosed("change the name of");
+    m_fileName = fileName;
+}
+
+QString Table::filePath() const
+{
+    return QDir(m_folder).filePath(m_fileName);
+}
+
+bool Table::exists() const
+{
+    return QFileInfo::exists(filePath());
+}
+
+void Table::requireClosed(const char* operation) const
+{
+    if (active())
+        throw TableError(QStringLiteral("Cannot %1 the open table %2")
+                             .arg(QLatin1String(operation), m_fileName));
+}
+
+void Table::requireActive() const
+{
+    if (!active())
+        throw TableError(QStringLiteral("Cannot perform this operation on a closed dataset (%1)")
+                             .arg(m_fileName));
+}
+
+void Table::requireEditing() const
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw TableError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void Table::openConnection(bool forCreate)
+{
+    d->queries.clear();
+    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    d->db.setDatabaseName(filePath());
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+    if (!forCreate)
+        options += QStringLiteral(";QSQLITE_OPEN_READWRITE_NO_CREATE");
+    d->db.setConnectOptions(options);
+    if (!d->db.open()) {
+        const QString message = engineMessage(d->db.lastError(), m_fileName);
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), message));
+    }
+    QSqlQuery q(d->db);
+    if (m_exclusive)
+        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (m_exclusive && !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        const QString message = engineMessage(q.lastError(), m_fileName);
+        q = QSqlQuery();
+        d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw TableError(QStringLiteral("Cannot open table %1 for exclusive use: %2")
+                             .arg(m_fileName, message));
+    }
+    if (m_exclusive)
+        q.exec(QStringLiteral("COMMIT"));
+}
+
+void Table::createTable()
+{
+    requireClosed("create");
+    if (exists())
+        throw TableError(QStringLiteral("Table %1 already exists").arg(filePath()));
+    QDir().mkpath(m_folder);
+    openConnection(true);
+    const QString table = quoted(baseName(m_fileName));
+    QStringList columns;
+    for (const FieldDef& f : m_schema.fields) {
+        switch (f.type) {
+        case FieldType::String:
+            columns << quoted(f.name) + QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE NOCASE");
+            break;
+        case FieldType::Float:
+            columns << quoted(f.name) + QStringLiteral(" REAL NOT NULL DEFAULT 0");
+            break;
+        case FieldType::Integer:
+        case FieldType::Boolean:
+            columns << quoted(f.name) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+            break;
+        }
+    }
+    if (m_schema.indexes.isEmpty())
+        columns << quoted(SeqColumn) + QStringLiteral(" REAL NOT NULL DEFAULT 0");
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
+    if (m_schema.indexes.isEmpty())
+        statements << QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                          .arg(quoted(baseName(m_fileName) + QStringLiteral("_seq")), table,
+                               quoted(SeqColumn));
+    for (const IndexDef& index : m_schema.indexes) {
+        QStringList fields;
+        for (const QString& f : index.fields)
+            fields << quoted(f);
+        const QString name =
+            index.name.isEmpty() ? baseName(m_fileName) + QStringLiteral("_primary") : index.name;
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name),
+                               table, fields.join(QStringLiteral(", ")));
+    }
+    QSqlQuery q(d->db);
+    bool ok = q.exec(QStringLiteral("BEGIN"));
+    for (const QString& sql : statements)
+        ok = ok && q.exec(sql);
+    const QString error = q.lastError().text();
+    ok = ok && q.exec(QStringLiteral("COMMIT"));
+    q = QSqlQuery();
+    d->queries.clear();
+    d->db.close();
+    d->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+    if (!ok) {
+        QFile::remove(filePath());
+        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(filePath(), error));
+    }
+}
+
+static void removeTableFiles(const QString& path)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+void Table::deleteTable()
+{
+    requireClosed("delete");
+    if (!exists())
+        throw TableError(QStringLiteral("Table %1 does not exist").arg(filePath()));
+    if (!QFile::remove(filePath()))
+        throw TableError(QStringLiteral("Cannot delete table %1").arg(filePath()));
+    removeTableFiles(filePath());
+}
+
+void Table::renameTable(const QString& newName)
+{
+    requireClosed("rename");
+    const QString target = QDir(m_folder).filePath(newName);
+    if (QFileInfo::exists(target))
+        throw TableError(QStringLiteral("Cannot rename table %1: %2 already exists")
+                             .arg(m_fileName, newName));
+    // The table inside the file carries the file's base name; rename it first, so that a
+    // failure leaves the old file as it was.
+    openConnection(false);
+    {
+        QSqlQuery q(d->db);
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (baseName(newName) != baseName(m_fileName)
+            && !q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                           .arg(quoted(baseName(m_fileName)), quoted(baseName(newName))))) {
+            const QString error = q.lastError().text();
+            q = QSqlQuery();
+            d->db.close();
+            d->db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connection);
+            throw TableError(QStringLiteral("Cannot rename table %1: %2").arg(m_fileName, error));
+        }
+    }
+    d->queries.clear();
+    d->db.close();
+    d->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+    if (!QFile::rename(filePath(), target))
+        throw TableError(QStringLiteral("Cannot rename table %1 to %2").arg(m_fileName, newName));
+    removeTableFiles(filePath());
+    m_fileName = newName;
+}
+
+int Table::fieldDefCount() const
+{
+    if (active()) {
+        QSqlRecord r = d->db.record(baseName(m_fileName));
+        return r.count() - (r.contains(SeqColumn) ? 1 : 0);
+    }
+    if (!exists())
+        throw TableError(QStringLiteral("Table %1 does not exist").arg(filePath()));
+    const QString name = nextConnectionName();
+    int count = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(filePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            throw TableError(QStringLiteral("Cannot open table %1").arg(filePath()));
+        QSqlRecord r = db.record(baseName(m_fileName));
+        count = r.count() - (r.contains(SeqColumn) ? 1 : 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+// ---- Table: open and close ----
+
+void Table::open()
+{
+    if (active())
+        return;
+    if (!exists())
+        throw TableError(QStringLiteral("Table does not exist: %1").arg(filePath()));
+    openConnection(false);
+    const QSqlRecord record = d->db.record(baseName(m_fileName));
+    QString problem;
+    if (record.isEmpty())
+        problem = QStringLiteral("the file holds no table %1").arg(baseName(m_fileName));
+    for (const FieldDef& f : m_schema.fields)
+        if (problem.isEmpty() && !record.contains(f.name))
+            problem = QStringLiteral("field '%1' is missing").arg(f.name);
+    if (problem.isEmpty() && m_schema.indexes.isEmpty() && !record.contains(SeqColumn))
+        problem = QStringLiteral("its order column is missing");
+    if (!problem.isEmpty()) {
+        d->queries.clear();
+        d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw TableError(QStringLiteral("Cannot open table %1: %2").arg(m_fileName, problem));
+    }
+    m_state = DataSetState::Browse;
+    m_count = -1;
+    first();
+    emit stateChanged();
+}
+
+void Table::close()
+{
+    if (!active())
+        return;
+    while (m_batchDepth > 0)
+        commitBatch();
+    m_state = DataSetState::Inactive;
+    clearCurrent();
+    m_editBuffer.clear();
+    m_modified = false;
+    m_count = -1;
+    d->queries.clear();
+    d->db.close();
+    d->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+    notifyDataSet();
+    emit stateChanged();
+}
+
+void Table::setExclusive(bool exclusive)
+{
+    requireClosed("change the sharing of");
+    m_exclusive = exclusive;
+}
+
+QSqlDatabase Table::database() const
+{
+    return d->db;
+}
+
+// ---- Table: order and keys ----
+
+namespace {
+
+struct OrderSpec
+{
+    QStringList columns; // quoted, rowid last
+    QList<int> fieldIndexes; // -1 stands for the keyless order column
+};
+
+} // namespace
+
+static OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
+                           const std::function<int(const QString&)>& fieldIndex)
+{
+    OrderSpec spec;
+    if (schema.indexes.isEmpty()) {
+        spec.columns << quoted(SeqColumn);
+        spec.fieldIndexes << -1;
+    } else {
+        for (const IndexDef& index : schema.indexes) {
+            if (index.name != indexName)
+                continue;
+            for (const QString& f : index.fields) {
+                spec.columns << quoted(f);
+                spec.fieldIndexes << fieldIndex(f);
+            }
+            break;
+        }
+    }
+    spec.columns << QStringLiteral("rowid");
+    return spec;
+}
+
+void Table::setIndexName(const QString& name)
+{
+    bool known = m_schema.indexes.isEmpty() && name.isEmpty();
+    for (const IndexDef& index : m_schema.indexes)
+        known = known || index.name == name;
+    if (!known)
+        throw TableError(QStringLiteral("Index does not exist. Index: %1").arg(name));
+    if (active())
+        checkBrowseMode();
+    if (name == m_indexName)
+        return;
+    m_indexName = name;
+    if (!active())
+        return;
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    notifyDataSet();
+}
+
+QVariantList Table::keyOf(const Row& row) const
+{
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    QVariantList key;
+    for (int i : spec.fieldIndexes)
+        key << (i < 0 ? QVariant(row.seq) : row.values.at(i));
+    key << row.rowid;
+    return key;
+}
+
+static QString selectColumns(const TableSchema& schema)
+{
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef& f : schema.fields)
+        cols << quoted(f.name);
+    cols << (schema.indexes.isEmpty() ? quoted(SeqColumn) : QStringLiteral("0"));
+    return cols.join(QStringLiteral(", "));
+}
+
+QList<Table::Row> Table::readRows(QSqlQuery& query) const
+{
+    QList<Row> rows;
+    const int n = fieldCount();
+    while (query.next()) {
+        Row row;
+        row.rowid = query.value(0).toLongLong();
+        row.values.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = query.value(i + 1);
+            switch (m_schema.fields.at(i).type) {
+            case FieldType::String:
+                row.values << v.toString();
+                break;
+            case FieldType::Float:
+                row.values << v.toDouble();
+                break;
+            case FieldType::Integer:
+                row.values << v.toInt();
+                break;
+            case FieldType::Boolean:
+                row.values << (v.toInt() != 0);
+                break;
+            }
+        }
+        row.seq = query.value(n + 1).toDouble();
+        rows << row;
+    }
+    query.finish();
+    return rows;
+}
+
+static void execOrThrow(QSqlQuery& q, const QString& table)
+{
+    if (!q.exec())
+        throw TableError(engineMessage(q.lastError(), table));
+}
+
+QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bool inclusive) const
+{
+    requireActive();
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    const QString cols = spec.columns.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
+                                                          quoted(baseName(m_fileName)));
+    if (from) {
+        QStringList marks;
+        for (int i = 0; i < spec.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" WHERE (%1) %2 (%3)")
+                   .arg(cols, inclusive ? QStringLiteral(">=") : QStringLiteral(">"),
+                        marks.join(QStringLiteral(", ")));
+    }
+    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(cols);
+    QSqlQuery& q = d->query(sql);
+    int pos = 0;
+    if (from)
+        for (const QVariant& v : keyOf(*from))
+            q.bindValue(pos++, v);
+    q.bindValue(pos, count);
+    execOrThrow(q, m_fileName);
+    return readRows(q);
+}
+
+QList<Table::Row> Table::rowsBefore(const std::optional<Row>& from, int count) const
+{
+    requireActive();
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    QStringList desc;
+    for (const QString& c : spec.columns)
+        desc << c + QStringLiteral(" DESC");
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
+                                                          quoted(baseName(m_fileName)));
+    if (from) {
+        QStringList marks;
+        for (int i = 0; i < spec.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" WHERE (%1) < (%2)")
+                   .arg(spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(desc.join(QStringLiteral(", ")));
+    QSqlQuery& q = d->query(sql);
+    int pos = 0;
+    if (from)
+        for (const QVariant& v : keyOf(*from))
+            q.bindValue(pos++, v);
+    q.bindValue(pos, count);
+    execOrThrow(q, m_fileName);
+    QList<Row> rows = readRows(q);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<Table::Row> Table::landmarks(int stride) const
+{
+    requireActive();
+    stride = qMax(1, stride);
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    const QString cols = spec.columns.join(QStringLiteral(", "));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                            .arg(cols, quoted(baseName(m_fileName)));
+    const int keyCount = int(spec.fieldIndexes.size());
+    QList<Row> rows;
+    auto take = [&](auto valueAt) {
+        Row row;
+        row.values = defaultValues();
+        for (int i = 0; i < keyCount; ++i) {
+            const int fi = spec.fieldIndexes.at(i);
+            if (fi < 0)
+                row.seq = valueAt(i).toDouble();
+            else
+                row.values[fi] = valueAt(i);
+        }
+        row.rowid = valueAt(keyCount).toLongLong();
+        rows << row;
+    };
+    // The walk over the whole index runs in the engine itself, taking only every stride-th key:
+    // a million rows through the query layer would cost a row object each.
+#ifdef VANTUNA_SQLITE_HANDLE
+    const QVariant handle = d->db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));
+        qint64 n = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (n++ % stride != 0)
+                continue;
+            take([&](int i) -> QVariant {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    return qint64(sqlite3_column_int64(stmt, i));
+                case SQLITE_FLOAT:
+                    return sqlite3_column_double(stmt, i);
+                default:
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                        sqlite3_column_bytes(stmt, i));
+                }
+            });
+        }
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw TableError(error);
+        return rows;
+    }
+#endif
+    QSqlQuery& q = d->query(sql);
+    execOrThrow(q, m_fileName);
+    for (qint64 n = 0; q.next(); ++n)
+        if (n % stride == 0)
+            take([&](int i) { return q.value(i); });
+    q.finish();
+    return rows;
+}
+
+qint64 Table::positionOf(const Row& row) const
+{
+    requireActive();
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    QStringList marks;
+    for (int i = 0; i < spec.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) < (%3)")
+                            .arg(quoted(baseName(m_fileName)),
+                                 spec.columns.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+    QSqlQuery& q = d->query(sql);
+    int pos = 0;
+    for (const QVariant& v : keyOf(row))
+        q.bindValue(pos++, v);
+    execOrThrow(q, m_fileName);
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}
+
+// ---- Table: navigation ----
+
+void Table::setCurrent(const Row& row)
+{
+    m_current = row;
+    m_eof = false;
+    m_bof = false;
+}
+
+void Table::clearCurrent()
+{
+    m_current.reset();
+    m_ahead.clear();
+    m_behind.clear();
+    m_eof = true;
+    m_bof = true;
+    m_recNo = -1;
+}
+
+void Table::first()
+{
+    requireActive();
+    checkBrowseMode();
+    clearCurrent();
+    QList<Row> rows = rowsAfter(std::nullopt, ChunkSize);
+    if (!rows.isEmpty()) {
+        setCurrent(rows.takeFirst());
+        m_ahead.assign(rows.begin(), rows.end());
+        m_recNo = 0;
+    }
+    m_bof = true;
+    notifyCurrent();
+}
+
+void Table::last()
+{
+    requireActive();
+    checkBrowseMode();
+    clearCurrent();
+    QList<Row> rows = rowsBefore(std::nullopt, ChunkSize);
+    if (!rows.isEmpty()) {
+        setCurrent(rows.takeLast());
+        m_behind.assign(rows.begin(), rows.end());
+        m_recNo = recordCount() - 1;
+    }
+    m_eof = true;
+    notifyCurrent();
+}
+
+void Table::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_current) {
+        m_eof = true;
+        return;
+    }
+    if (m_ahead.empty()) {
+        const QList<Row> rows = rowsAfter(m_current, ChunkSize);
+        m_ahead.assign(rows.begin(), rows.end());
+    }
+    if (m_ahead.empty()) {
+        m_eof = true;
+        m_bof = false;
+        return;
+    }
+    m_behind.push_back(*m_current);
+    if (m_behind.size() > size_t(ChunkSize))
+        m_behind.pop_front();
+    setCurrent(m_ahead.front());
+    m_ahead.pop_front();
+    if (m_recNo >= 0)
+        ++m_recNo;
+    notifyCurrent();
+}
+
+void Table::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_current) {
+        m_bof = true;
+        return;
+    }
+    if (m_behind.empty()) {
+        const QList<Row> rows = rowsBefore(m_current, ChunkSize);
+        m_behind.assign(rows.begin(), rows.end());
+    }
+    if (m_behind.empty()) {
+        m_bof = true;
+        m_eof = false;
+        return;
+    }
+    m_ahead.push_front(*m_current);
+    if (m_ahead.size() > size_t(ChunkSize))
+        m_ahead.pop_back();
+    setCurrent(m_behind.back());
+    m_behind.pop_back();
+    if (m_recNo > 0)
+        --m_recNo;
+    notifyCurrent();
+}
+
+bool Table::isEmpty() const
+{
+    requireActive();
+    return !m_current && m_state != DataSetState::Insert;
+}
+
+qint64 Table::recordCount() const
+{
+    requireActive();
+    if (m_count < 0) {
+        QSqlQuery& q =
+            d->query(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(baseName(m_fileName))));
+        execOrThrow(q, m_fileName);
+        m_count = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+    }
+    return m_count;
+}
+
+qint64 Table::recNo() const
+{
+    requireActive();
+    if (!m_current)
+        return -1;
+    if (m_recNo < 0)
+        m_recNo = positionOf(*m_current);
+    return m_recNo;
+}
+
+qint64 Table::insertPosition() const
+{
+    if (m_state != DataSetState::Insert)
+        return -1;
+    if (m_appending || !m_beforeInsert)
+        return recordCount();
+    return positionOf(*m_beforeInsert);
+}
+
+qint64 Table::currentRowId() const
+{
+    return m_current ? m_current->rowid : -1;
+}
+
+bool Table::gotoRowId(qint64 rowid)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current && m_current->rowid == rowid)
+        return true;
+    QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
+    q.bindValue(0, rowid);
+    execOrThrow(q, m_fileName);
+    const QList<Row> rows = readRows(q);
+    if (rows.isEmpty())
+        return false;
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    setCurrent(rows.first());
+    notifyCurrent();
+    return true;
+}
+
+bool Table::locate(const QStringList& fields, const QVariantList& values, LocateOptions options)
+{
+    requireActive();
+    checkBrowseMode();
+    if (fields.size() != values.size() || fields.isEmpty())
+        throw TableError(QStringLiteral("Locate needs one value per field"));
+    const bool caseInsensitive = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    QStringList conditions;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int fi = fieldIndex(fields.at(i));
+        if (fi < 0)
+            throw TableError(QStringLiteral("Field '%1' not found").arg(fields.at(i)));
+        const QString col = quoted(fields.at(i));
+        if (m_schema.fields.at(fi).type != FieldType::String) {
+            conditions << col + QStringLiteral(" = ?");
+            binds << values.at(i);
+            continue;
+        }
+        const QString v = values.at(i).toString();
+        if (partial) {
+            if (v.isEmpty())
+                continue;
+            // A prefix range keeps the case-blind search on the field's index.
+            conditions << QStringLiteral("%1 >= ? AND %1 < ?").arg(col);
+            binds << v << v + QString::fromUcs4(U"\U0010FFFF");
+            if (!caseInsensitive) {
+                conditions << QStringLiteral("substr(%1, 1, ?) = ? COLLATE BINARY").arg(col);
+                binds << qsizetype(v.toUcs4().size()) << v;
+            }
+        } else {
+            conditions << col + QStringLiteral(" = ?");
+            binds << v;
+            if (!caseInsensitive) {
+                conditions << col + QStringLiteral(" = ? COLLATE BINARY");
+                binds << v;
+            }
+        }
+    }
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
+                                                          quoted(baseName(m_fileName)));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(spec.columns.join(QStringLiteral(", ")));
+    QSqlQuery& q = d->query(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    execOrThrow(q, m_fileName);
+    const QList<Row> rows = readRows(q);
+    if (rows.isEmpty())
+        return false;
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    setCurrent(rows.first());
+    notifyCurrent();
+    return true;
+}
+
+// ---- Table: editing ----
+
+int Table::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < int(m_schema.fields.size()); ++i)
+        if (m_schema.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field* Table::findField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fieldObjects.at(i).get();
+}
+
+Field* Table::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, name));
+    return f;
+}
+
+QVariantList Table::defaultValues() const
+{
+    QVariantList values;
+    for (const FieldDef& f : m_schema.fields) {
+        switch (f.type) {
+        case FieldType::String:
+            values << QStringLiteral("");
+            break;
+        case FieldType::Float:
+            values << 0.0;
+            break;
+        case FieldType::Integer:
+            values << 0;
+            break;
+        case FieldType::Boolean:
+            values << false;
+            break;
+        }
+    }
+    return values;
+}
+
+QVariant Table::fieldValue(int index) const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_editBuffer.at(index);
+    if (m_current)
+        return m_current->values.at(index);
+    return defaultValues().at(index);
+}
+
+QVariant Table::displayValue(int fieldIndex) const
+{
+    return fieldValue(fieldIndex);
+}
+
+void Table::setFieldValue(int index, const QVariant& value)
+{
+    requireActive();
+    requireEditing();
+    const FieldDef& f = m_schema.fields.at(index);
+    QVariant v;
+    switch (f.type) {
+    case FieldType::String:
+        v = f.size > 0 ? leftChars(value.toString(), f.size) : value.toString();
+        // An empty text is stored as such, never as a null the key would treat as distinct.
+        if (v.toString().isNull())
+            v = QStringLiteral("");
+        break;
+    case FieldType::Float:
+        v = value.toDouble();
+        break;
+    case FieldType::Integer:
+        v = value.toInt();
+        break;
+    case FieldType::Boolean:
+        v = value.toBool();
+        break;
+    }
+    m_editBuffer[index] = v;
+    m_modified = true;
+    notifyCurrent();
+}
+
+void Table::edit()
+{
+    requireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (!m_current) {
+        append();
+        return;
+    }
+    m_editBuffer = m_current->values;
+    m_modified = false;
+    m_state = DataSetState::Edit;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+void Table::insert()
+{
+    requireActive();
+    checkBrowseMode();
+    m_beforeInsert = m_current;
+    m_appending = false;
+    m_editBuffer = defaultValues();
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+void Table::append()
+{
+    requireActive();
+    checkBrowseMode();
+    m_beforeInsert = m_current;
+    m_appending = true;
+    m_editBuffer = defaultValues();
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+double Table::seqForInsert()
+{
+    auto maxSeq = [this]() {
+        QSqlQuery& q = d->query(QStringLiteral("SELECT max(%1) FROM %2")
+                                    .arg(quoted(SeqColumn), quoted(baseName(m_fileName))));
+        execOrThrow(q, m_fileName);
+        const double m = q.next() ? q.value(0).toDouble() : 0.0;
+        q.finish();
+        return m;
+    };
+    if (m_appending || !m_beforeInsert)
+        return maxSeq() + 1;
+    const Row& cur = *m_beforeInsert;
+    const QList<Row> before = rowsBefore(cur, 1);
+    if (before.isEmpty())
+        return cur.seq - 1;
+    const double mid = (before.first().seq + cur.seq) / 2;
+    if (mid > before.first().seq && mid < cur.seq)
+        return mid;
+    // The gap is used up: number the rows afresh, keeping their order.
+    QSqlQuery renumber(d->db);
+    // The new numbers are computed before any is written, in one statement.
+    if (!renumber.exec(QStringLiteral("UPDATE %1 SET %2 = m.n FROM (SELECT rowid AS r, "
+                                      "row_number() OVER (ORDER BY %2, rowid) * 2 AS n FROM %1) "
+                                      "AS m WHERE m.r = %1.rowid")
+                           .arg(quoted(baseName(m_fileName)), quoted(SeqColumn))))
+        throw TableError(engineMessage(renumber.lastError(), m_fileName));
+    m_ahead.clear();
+    m_behind.clear();
+    const qint64 rowid = cur.rowid;
+    QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(quoted(SeqColumn), quoted(baseName(m_fileName))));
+    q.bindValue(0, rowid);
+    execOrThrow(q, m_fileName);
+    const double seq = q.next() ? q.value(0).toDouble() : 0.0;
+    q.finish();
+    m_beforeInsert->seq = seq;
+    return seq - 1;
+}
+
+void Table::postRecord()
+{
+    const QString table = quoted(baseName(m_fileName));
+    QStringList cols;
+    for (const FieldDef& f : m_schema.fields)
+        cols << quoted(f.name);
+    Row posted;
+    posted.values = m_editBuffer;
+    if (m_state == DataSetState::Insert) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        const bool keyless = m_schema.indexes.isEmpty();
+        if (keyless) {
+            cols << quoted(SeqColumn);
+            marks << QStringLiteral("?");
+            posted.seq = seqForInsert();
+        }
+        QSqlQuery& q = d->query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, cols.join(QStringLiteral(", ")),
+                                         marks.join(QStringLiteral(", "))));
+        int i = 0;
+        for (const QVariant& v : m_editBuffer)
+            q.bindValue(i++, v);
+        if (keyless)
+            q.bindValue(i++, posted.seq);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            throw TableError(engineMessage(e, m_fileName));
+        }
+        posted.rowid = q.lastInsertId().toLongLong();
+        q.finish();
+        if (m_count >= 0)
+            ++m_count;
+    } else {
+        QStringList sets;
+        for (const QString& c : cols)
+            sets << c + QStringLiteral(" = ?");
+        QSqlQuery& q = d->query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                    .arg(table, sets.join(QStringLiteral(", "))));
+        int i = 0;
+        for (const QVariant& v : m_editBuffer)
+            q.bindValue(i++, v);
+        q.bindValue(i, m_current->rowid);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            throw TableError(engineMessage(e, m_fileName));
+        }
+        q.finish();
+        posted.rowid = m_current->rowid;
+        posted.seq = m_current->seq;
+    }
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_editBuffer.clear();
+    m_beforeInsert.reset();
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    setCurrent(posted);
+}
+
+void Table::post()
+{
+    requireActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = m_schema.fields.at(i);
+        if (f.required && f.type == FieldType::String && m_editBuffer.at(i).toString().isEmpty())
+            throw TableError(QStringLiteral("Field '%1' must have a value").arg(f.name));
+    }
+    for (DataSource* source : m_sources)
+        if (source->onUpdateData)
+            source->onUpdateData();
+    if (beforePost)
+        beforePost(*this);
+    for (;;) {
+        try {
+            postRecord();
+            break;
+        } catch (const TableError& error) {
+            const DataAction action = onPostError ? onPostError(*this, error) : DataAction::Fail;
+            if (action == DataAction::Retry)
+                continue;
+            if (action == DataAction::Abort)
+                throw AbortError();
+            throw;
+        }
+    }
+    emit stateChanged();
+    notifyDataSet();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Table::cancel()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        m_state = DataSetState::Browse;
+        if (m_beforeInsert)
+            setCurrent(*m_beforeInsert);
+    } else if (m_state == DataSetState::Edit) {
+        m_state = DataSetState::Browse;
+    } else {
+        return;
+    }
+    m_beforeInsert.reset();
+    m_editBuffer.clear();
+    m_modified = false;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+void Table::checkBrowseMode()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Table::remove()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    if (!m_current)
+        throw TableError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const Row old = *m_current;
+    QSqlQuery& q = d->query(
+        QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(baseName(m_fileName))));
+    q.bindValue(0, old.rowid);
+    execOrThrow(q, m_fileName);
+    q.finish();
+    if (m_count > 0)
+        --m_count;
+    const qint64 oldRecNo = m_recNo;
+    clearCurrent();
+    QList<Row> rows = rowsAfter(old, ChunkSize);
+    if (!rows.isEmpty()) {
+        setCurrent(rows.takeFirst());
+        m_ahead.assign(rows.begin(), rows.end());
+        m_recNo = oldRecNo;
+    } else {
+        rows = rowsBefore(old, 1);
+        if (!rows.isEmpty()) {
+            setCurrent(rows.first());
+            m_eof = true;
+        }
+    }
+    notifyDataSet();
+}
+
+void Table::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    m_count = -1;
+    const std::optional<Row> old = m_current;
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    if (!old || !gotoRowId(old->rowid)) {
+        // The record went away meanwhile: the next one in order takes its place.
+        const QList<Row> rows = old ? rowsAfter(old, 1) : QList<Row>{};
+        if (!rows.isEmpty())
+            setCurrent(rows.first());
+        else
+            first();
+    } else {
+        // Re-read its values too.
+        QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                    .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
+        q.bindValue(0, old->rowid);
+        execOrThrow(q, m_fileName);
+        const QList<Row> rows = readRows(q);
+        if (!rows.isEmpty())
+            setCurrent(rows.first());
+    }
+    notifyDataSet();
+}
+
+// ---- Table: views, batches, disk ----
+
+void Table::notifyDataSet()
+{
+    if (m_disableCount > 0) {
+        m_pendingDataSet = true;
+        return;
+    }
+    emit dataSetChanged();
+}
+
+void Table::notifyCurrent()
+{
+    if (m_disableCount > 0) {
+        m_pendingCurrent = true;
+        return;
+    }
+    emit currentChanged();
+}
+
+void Table::disableControls()
+{
+    ++m_disableCount;
+}
+
+void Table::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    m_pendingDataSet = false;
+    m_pendingCurrent = false;
+    emit dataSetChanged();
+}
+
+void Table::flushBuffers()
+{
+    requireActive();
+    if (m_batchDepth > 0)
+        return;
+    QSqlQuery q(d->db);
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+}
+
+void Table::beginBatch()
+{
+    requireActive();
+    if (m_batchDepth++ == 0 && !d->db.transaction())
+        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+}
+
+void Table::commitBatch()
+{
+    if (m_batchDepth == 0)
+        return;
+    if (--m_batchDepth == 0 && !d->db.commit())
+        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+}
+
+void Table::emptyTable()
+{
+    const bool wasActive = active();
+    if (wasActive && !m_exclusive)
+        throw TableError(
+            QStringLiteral("Table %1 must be opened for exclusive use to be emptied").arg(m_fileName));
+    if (!wasActive) {
+        if (!m_exclusive)
+            throw TableError(QStringLiteral("Table %1 must be set to exclusive use to be emptied")
+                                 .arg(m_fileName));
+        if (!exists())
+            throw TableError(QStringLiteral("Table does not exist: %1").arg(filePath()));
+        openConnection(false);
+    } else {
+        checkBrowseMode();
+    }
+    QSqlQuery q(d->db);
+    const bool ok = q.exec(QStringLiteral("DELETE FROM %1").arg(quoted(baseName(m_fileName))));
+    const QString error = engineMessage(q.lastError(), m_fileName);
+    q = QSqlQuery();
+    if (!wasActive) {
+        d->queries.clear();
+        d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    if (!ok)
+        throw TableError(QStringLiteral("Cannot empty table %1: %2").arg(m_fileName, error));
+    if (wasActive) {
+        m_count = 0;
+        clearCurrent();
+        notifyDataSet();
+    }
+}
+
+} // namespace vantuna

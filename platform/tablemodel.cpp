@@ -1,0 +1,245 @@
+#include "platform/tablemodel.h"
+
+#include <QLocale>
+
+namespace vantuna {
+
+namespace {
+constexpr int Chunk = 256;
+constexpr qint64 MaxWindow = 4096;
+constexpr int LandmarkStride = 1024;
+} // namespace
+
+TableModel::TableModel(Table* table, QList<ModelColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
+{
+    connect(m_table, &Table::dataSetChanged, this, &TableModel::reload);
+    connect(m_table, &Table::currentChanged, this, &TableModel::currentMoved);
+    connect(m_table, &Table::stateChanged, this, &TableModel::reload);
+    reload();
+}
+
+void TableModel::reload()
+{
+    beginResetModel();
+    m_window.clear();
+    m_windowStart = 0;
+    m_landmarks.clear();
+    m_haveLandmarks = false;
+    m_count = m_table->active() ? m_table->recordCount() : 0;
+    if (m_table->active()) {
+        if (const auto cur = m_table->currentRow();
+            cur && m_table->state() != DataSetState::Insert)
+            loadAround(*cur, m_table->recNo());
+    }
+    endResetModel();
+    m_lastCurrentRow = currentRow();
+    emit currentRowChanged(m_lastCurrentRow);
+}
+
+void TableModel::currentMoved()
+{
+    if (m_table->controlsDisabled())
+        return;
+    const int row = currentRow();
+    if (row >= 0) {
+        // The record may show the edit buffer now.
+        if (m_table->state() == DataSetState::Browse)
+            if (const auto cur = m_table->currentRow()) {
+                const qint64 pos = row;
+                if (pos >= m_windowStart && pos < m_windowStart + qint64(m_window.size()))
+                    m_window[size_t(pos - m_windowStart)] = *cur;
+            }
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    if (row != m_lastCurrentRow) {
+        m_lastCurrentRow = row;
+        emit currentRowChanged(row);
+    }
+}
+
+int TableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_table->active())
+        return 0;
+    return int(m_count + (m_table->state() == DataSetState::Insert ? 1 : 0));
+}
+
+int TableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int TableModel::currentRow() const
+{
+    if (!m_table->active())
+        return -1;
+    const qint64 insertAt = m_table->insertPosition();
+    if (insertAt >= 0)
+        return int(insertAt);
+    return int(m_table->recNo());
+}
+
+void TableModel::loadAround(const Table::Row& row, qint64 pos) const
+{
+    const QList<Table::Row> before = m_table->rowsBefore(row, Chunk);
+    const QList<Table::Row> after = m_table->rowsAfter(row, Chunk);
+    m_window.clear();
+    m_window.reserve(size_t(before.size() + after.size() + 1));
+    m_window.insert(m_window.end(), before.begin(), before.end());
+    m_window.push_back(row);
+    m_window.insert(m_window.end(), after.begin(), after.end());
+    m_windowStart = pos - before.size();
+}
+
+void TableModel::loadAt(qint64 pos) const
+{
+    m_window.clear();
+    if (pos < Chunk) {
+        const QList<Table::Row> rows = m_table->rowsAfter(std::nullopt, Chunk * 2);
+        m_window.assign(rows.begin(), rows.end());
+        m_windowStart = 0;
+        return;
+    }
+    if (pos >= m_count - Chunk) {
+        const QList<Table::Row> rows = m_table->rowsBefore(std::nullopt, Chunk * 2);
+        m_window.assign(rows.begin(), rows.end());
+        m_windowStart = m_count - rows.size();
+        return;
+    }
+    if (!m_haveLandmarks) {
+        m_landmarks = m_table->landmarks(LandmarkStride);
+        m_haveLandmarks = true;
+    }
+    const qint64 k = pos / LandmarkStride;
+    if (k >= m_landmarks.size())
+        return;
+    const qint64 start = k * LandmarkStride;
+    const int need = int(pos - start) + Chunk;
+    const QList<Table::Row> rows = m_table->rowsAfter(m_landmarks.at(k), need, true);
+    // Keep only the tail around pos.
+    const int skip = qMax(0, int(pos - start) - Chunk);
+    m_window.assign(rows.begin() + qMin<qsizetype>(skip, rows.size()), rows.end());
+    m_windowStart = start + skip;
+}
+
+const Table::Row* TableModel::stored(qint64 pos) const
+{
+    if (pos < 0 || pos >= m_count)
+        return nullptr;
+    const qint64 end = m_windowStart + qint64(m_window.size());
+    if (pos >= m_windowStart && pos < end)
+        return &m_window[size_t(pos - m_windowStart)];
+    if (!m_window.empty() && pos >= end && pos < end + Chunk) {
+        const QList<Table::Row> rows = m_table->rowsAfter(m_window.back(), Chunk);
+        m_window.insert(m_window.end(), rows.begin(), rows.end());
+        if (qint64(m_window.size()) > MaxWindow) {
+            const qint64 drop = qint64(m_window.size()) - MaxWindow;
+            m_window.erase(m_window.begin(), m_window.begin() + drop);
+            m_windowStart += drop;
+        }
+    } else if (!m_window.empty() && pos < m_windowStart && pos >= m_windowStart - Chunk) {
+        const QList<Table::Row> rows = m_table->rowsBefore(m_window.front(), Chunk);
+        m_window.insert(m_window.begin(), rows.begin(), rows.end());
+        m_windowStart -= rows.size();
+        if (qint64(m_window.size()) > MaxWindow)
+            m_window.resize(size_t(MaxWindow));
+    } else {
+        loadAt(pos);
+    }
+    const qint64 e = m_windowStart + qint64(m_window.size());
+    if (pos >= m_windowStart && pos < e)
+        return &m_window[size_t(pos - m_windowStart)];
+    return nullptr;
+}
+
+std::optional<Table::Row> TableModel::rowAt(int row) const
+{
+    if (!m_table->active() || row < 0)
+        return std::nullopt;
+    const qint64 insertAt = m_table->insertPosition();
+    if (insertAt >= 0) {
+        if (row == insertAt)
+            return std::nullopt;
+        if (row > insertAt)
+            --row;
+    }
+    const Table::Row* r = stored(row);
+    return r ? std::optional<Table::Row>(*r) : std::nullopt;
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return {};
+    const ModelColumn& col = m_columns.at(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(col.alignment);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (col.fieldIndex < 0)
+        return {};
+    QVariant value;
+    const bool editing = m_table->state() != DataSetState::Browse;
+    if (editing && index.row() == currentRow()) {
+        value = m_table->displayValue(col.fieldIndex);
+    } else {
+        const auto row = rowAt(index.row());
+        if (!row)
+            return {};
+        value = row->values.at(col.fieldIndex);
+    }
+    if (col.displayText)
+        return col.displayText(value);
+    return value.toString();
+}
+
+bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    const ModelColumn& col = m_columns.at(index.column());
+    if (col.fieldIndex < 0)
+        return false;
+    if (index.row() != currentRow())
+        moveTableTo(index.row());
+    Field* field = m_table->field(col.fieldIndex);
+    if (m_table->state() == DataSetState::Browse) {
+        // Unchanged text starts no edit.
+        if (data(index, Qt::EditRole).toString() == value.toString())
+            return false;
+        m_table->edit();
+    }
+    if (field->dataType() == FieldType::String)
+        field->setAsString(value.toString());
+    else
+        field->setAsString(value.toString().remove(QLocale().groupSeparator()));
+    return true;
+}
+
+void TableModel::moveTableTo(int row)
+{
+    if (row == currentRow())
+        return;
+    const auto target = rowAt(row);
+    if (!target)
+        return;
+    m_table->gotoRowId(target->rowid);
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_columns.at(index.column()).fieldIndex >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns.at(section).title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace vantuna

@@ -1,0 +1,296 @@
+#include "platform/widgets/dbgrid.h"
+
+#include "platform/prompter.h"
+#include "platform/tablemodel.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace vantuna {
+
+namespace {
+
+// Errors of the table inside the grid's own event handling are reported here, so that no
+// exception crosses the view's internals.
+template <typename F>
+bool reportingErrors(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const AbortError&) {
+    } catch (const Error& e) {
+        prompter().showError(e.message());
+    }
+    return false;
+}
+
+class PickListDelegate : public QStyledItemDelegate
+{
+public:
+    explicit PickListDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QStringList pickList(int column) const
+    {
+        const auto& cols = m_grid->columns();
+        return column < cols.size() ? cols.at(column).pickList : QStringList();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        const QStringList items = pickList(index.column());
+        if (items.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        // Typed text is kept too: the list only offers names.
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(items);
+        box->setMaxVisibleItems(16);
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const QString text = index.data(Qt::EditRole).toString();
+            const int i = box->findText(text);
+            if (i >= 0)
+                box->setCurrentIndex(i);
+            box->setEditText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        reportingErrors([&] {
+            if (auto* box = qobject_cast<QComboBox*>(editor))
+                model->setData(index, box->currentText(), Qt::EditRole);
+            else
+                QStyledItemDelegate::setModelData(editor, model, index);
+        });
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setItemDelegate(new PickListDelegate(this));
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    verticalHeader()->hide();
+    horizontalHeader()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    horizontalHeader()->setMinimumSectionSize(16);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const QString field =
+            section < columns().size() ? columns().at(section).fieldName : QString();
+        emit titleClicked(section, field);
+    });
+}
+
+DBGrid::~DBGrid() = default;
+
+static QList<GridColumn> g_noColumns;
+
+const QList<GridColumn>& DBGrid::columns() const
+{
+    return m_model ? m_columns : g_noColumns;
+}
+
+void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
+{
+    m_table = table;
+    m_columns = columns;
+    QList<ModelColumn> modelColumns;
+    for (const GridColumn& c : columns)
+        modelColumns << ModelColumn{c.fieldName.isEmpty() ? -1 : table->fieldIndex(c.fieldName),
+                                    c.title, c.alignment, c.displayText};
+    auto* old = m_model;
+    m_model = new TableModel(table, modelColumns, this);
+    setModel(m_model);
+    delete old;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn& c = columns.at(i);
+        int width = c.width;
+        if (width <= 0) {
+            const Field* f = c.fieldName.isEmpty() ? nullptr : table->findField(c.fieldName);
+            const int chars = f && f->dataType() == FieldType::String ? f->size() : 15;
+            width = qMax(chars, int(c.title.size())) * charWidth + 12;
+        }
+        setColumnWidth(i, width);
+    }
+    connect(m_model, &TableModel::currentRowChanged, this, &DBGrid::followTable);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (m_following || !current.isValid())
+                    return;
+                const bool ok = reportingErrors([&] { m_model->moveTableTo(current.row()); });
+                if (!ok)
+                    followTable(m_model->currentRow());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { followTable(m_model->currentRow()); });
+    followTable(m_model->currentRow());
+}
+
+void DBGrid::followTable(int row)
+{
+    if (row < 0 || !m_model)
+        return;
+    m_following = true;
+    const int column = qMax(0, currentIndex().column());
+    const QModelIndex index = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+    m_following = false;
+}
+
+int DBGrid::columnOfField(const QString& fieldName) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).fieldName == fieldName)
+            return i;
+    return -1;
+}
+
+void DBGrid::setPickList(int column, const QStringList& items)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].pickList = items;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Escape outside a cell editor gives up the record's pending changes.
+    if (event->key() == Qt::Key_Escape && m_table && m_table->active()
+        && m_table->state() != DataSetState::Browse && state() != EditingState) {
+        reportingErrors([&] { m_table->cancel(); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- DBNavigator ----
+
+DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
+{
+    struct Spec
+    {
+        NavigateBtn which;
+        QStyle::StandardPixmap icon;
+        const char* name;
+        const char* hint;
+    };
+    const Spec specs[] = {
+        {NavigateBtn::First, QStyle::SP_MediaSkipBackward, "First", "First mp3"},
+        {NavigateBtn::Prior, QStyle::SP_MediaSeekBackward, "Prior", "Prior mp3"},
+        {NavigateBtn::Next, QStyle::SP_MediaSeekForward, "Next", "Next mp3"},
+        {NavigateBtn::Last, QStyle::SP_MediaSkipForward, "Last", "Last mp3"},
+        {NavigateBtn::Insert, QStyle::SP_FileDialogNewFolder, "Insert", "Add a New mp3"},
+        {NavigateBtn::Delete, QStyle::SP_TrashIcon, "Delete", "Delete the mp3"},
+        {NavigateBtn::Edit, QStyle::SP_FileDialogContentsView, "Edit", "Edit Current mp3"},
+        {NavigateBtn::Post, QStyle::SP_DialogApplyButton, "Post", "Save All Changes"},
+        {NavigateBtn::Cancel, QStyle::SP_DialogCancelButton, "Cancel", "Cancel Edit"},
+        {NavigateBtn::Refresh, QStyle::SP_BrowserReload, "Refresh", "Refresh Screen"},
+    };
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const Spec& s : specs) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("DBNavigator1%1").arg(QLatin1String(s.name)));
+        b->setIcon(style()->standardIcon(s.icon));
+        b->setToolTip(QString::fromLatin1(s.hint));
+        b->setStatusTip(QString::fromLatin1(s.hint));
+        b->setProperty("Hint", QString::fromLatin1(s.hint));
+        b->setAutoRaise(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(b);
+        m_buttons[size_t(s.which)] = b;
+        const NavigateBtn which = s.which;
+        connect(b, &QToolButton::clicked, this, [this, which] { act(which); });
+    }
+    updateButtons();
+}
+
+QToolButton* DBNavigator::button(NavigateBtn which) const
+{
+    return m_buttons[size_t(which)];
+}
+
+void DBNavigator::setDataSet(Table* table)
+{
+    m_table = table;
+    for (auto signal : {&Table::dataSetChanged, &Table::currentChanged, &Table::stateChanged})
+        connect(table, signal, this, &DBNavigator::updateButtons);
+    updateButtons();
+}
+
+void DBNavigator::act(NavigateBtn which)
+{
+    if (!m_table)
+        return;
+    reportingErrors([&] {
+        switch (which) {
+        case NavigateBtn::First: m_table->first(); break;
+        case NavigateBtn::Prior: m_table->prior(); break;
+        case NavigateBtn::Next: m_table->next(); break;
+        case NavigateBtn::Last: m_table->last(); break;
+        case NavigateBtn::Insert: m_table->insert(); break;
+        case NavigateBtn::Delete:
+            if (prompter().messageDlg(QStringLiteral("Delete record?"), MsgType::Confirmation,
+                                      mbOK | mbCancel) == mbOK)
+                m_table->remove();
+            break;
+        case NavigateBtn::Edit: m_table->edit(); break;
+        case NavigateBtn::Post: m_table->post(); break;
+        case NavigateBtn::Cancel: m_table->cancel(); break;
+        case NavigateBtn::Refresh: m_table->refresh(); break;
+        }
+    });
+    updateButtons();
+    emit clicked(which);
+}
+
+void DBNavigator::updateButtons()
+{
+    const bool active = m_table && m_table->active();
+    const bool editing = active && m_table->state() != DataSetState::Browse;
+    const bool empty = !active || m_table->isEmpty();
+    const bool upOk = active && !editing && !empty && !m_table->bof();
+    const bool downOk = active && !editing && !empty && !m_table->eof();
+    button(NavigateBtn::First)->setEnabled(upOk);
+    button(NavigateBtn::Prior)->setEnabled(upOk);
+    button(NavigateBtn::Next)->setEnabled(downOk);
+    button(NavigateBtn::Last)->setEnabled(downOk);
+    button(NavigateBtn::Insert)->setEnabled(active);
+    button(NavigateBtn::Delete)->setEnabled(active && !empty);
+    button(NavigateBtn::Edit)->setEnabled(active && !editing && !empty);
+    button(NavigateBtn::Post)->setEnabled(editing);
+    button(NavigateBtn::Cancel)->setEnabled(editing);
+    button(NavigateBtn::Refresh)->setEnabled(active);
+}
+
+} // namespace vantuna
