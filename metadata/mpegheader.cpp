@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace vantuna {
 
@@ -293,8 +292,7 @@ bool FindMpegHeader(ByteSource& source, qint64 size, TMpegHeaderInfo& MpegHeader
 {
     // One window holds every byte the search looks at, so that the scan and the candidates
     // cost one read (two after an ID3v2 tag).
-    auto window = std::make_unique<Window>();
-    Window& w = *window;
+    Window w;
     w.fill(source, 0);
     const qint64 start = audioStart(w, size);
     if (start < 0)
