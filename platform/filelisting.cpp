@@ -1,0 +1,196 @@
+#include "platform/filelisting.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vantuna {
+
+QStringList splitMask(const QString& mask)
+{
+    QStringList patterns;
+    for (const QString& part : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString pattern = part.trimmed();
+        if (!pattern.isEmpty())
+            patterns << pattern;
+    }
+    return patterns;
+}
+
+bool fileNameLess(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    return a < b;
+}
+
+static QStringList sortedEntries(const QString& folder, const QStringList& patterns,
+                                 QDir::Filters filters)
+{
+    if (folder.isEmpty())
+        return {};
+    // The iterator takes the entry type from the folder read itself: no stat per file.
+    std::vector<std::pair<QString, QString>> keyed; // folded name, name
+    QDirIterator it(folder, patterns, filters);
+    while (it.hasNext()) {
+        it.next();
+        QString name = it.fileName();
+        QString key = name.toCaseFolded();
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    // Folding once per name instead of once per comparison halves the sort; the order is the
+    // same as fileNameLess.
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (auto& entry : keyed)
+        names.push_back(std::move(entry.second));
+    return names;
+}
+
+QStringList listMatchingFiles(const QString& folder, const QString& mask)
+{
+    // No QDir::System: a pipe or device named like a song would hang whoever reads it.
+    return sortedEntries(folder, splitMask(mask), QDir::Files | QDir::Hidden);
+}
+
+QStringList listSubFolders(const QString& folder)
+{
+    return sortedEntries(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QString normalizeFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+bool canEnterFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+#ifdef Q_OS_WIN
+    return info.isDir();
+#else
+    return info.isDir() && info.isExecutable();
+#endif
+}
+
+void enterFolder(const QString& folder)
+{
+    if (QDir::setCurrent(folder))
+        return;
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists())
+        throw IoError(QStringLiteral("The folder \"%1\" does not exist.").arg(shown));
+    if (!info.isDir())
+        throw IoError(QStringLiteral("\"%1\" is not a folder.").arg(shown));
+    throw IoError(QStringLiteral("The folder \"%1\" cannot be opened (access denied).").arg(shown));
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator()))
+        return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+void eraseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.remove())
+        throw IoError(QStringLiteral("Cannot delete the file \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+std::vector<std::pair<int, int>> selectedRuns(const QItemSelection& selection)
+{
+    std::vector<std::pair<int, int>> runs;
+    runs.reserve(selection.size());
+    for (const QItemSelectionRange& range : selection)
+        if (range.isValid())
+            runs.emplace_back(range.top(), range.bottom());
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, run.second);
+        else
+            merged.push_back(run);
+    }
+    return merged;
+}
+
+qsizetype selectedRowCount(const QItemSelection& selection)
+{
+    qsizetype count = 0;
+    for (const auto& [first, last] : selectedRuns(selection))
+        count += last - first + 1;
+    return count;
+}
+
+std::vector<int> selectedRows(const QItemSelection& selection)
+{
+    std::vector<int> rows;
+    for (const auto& [first, last] : selectedRuns(selection))
+        for (int row = first; row <= last; ++row)
+            rows.push_back(row);
+    return rows;
+}
+
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void FileListModel::reread()
+{
+    QStringList names = listMatchingFiles(m_folder, m_mask);
+    beginResetModel();
+    m_names = std::move(names);
+    endResetModel();
+}
+
+QString FileListModel::name(int row) const
+{
+    return row >= 0 && row < m_names.size() ? m_names.at(row) : QString();
+}
+
+QString FileListModel::filePath(int row) const
+{
+    const QString n = name(row);
+    return n.isEmpty() ? QString() : joinPath(m_folder, n);
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_names.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_names.at(index.row());
+    return {};
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace vantuna
+
+#include "moc_filelisting.cpp"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+namespace vantuna {
+
+// The application object: a failure that reaches the event loop is shown in the standard error
+// box and the program goes on; an abort ends its operation silently.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Runs work; a failure is shown in the standard error box and an abort shows nothing. True when
+// the work ended without an exception.
+bool reportFailures(const std::function<void()>& work);
+
+} // namespace vantuna
