@@ -18,6 +18,15 @@ struct TSearchRec
     QDateTime Time;
 };
 
+// The frame-count header that the deciding frame carries, if any.
+enum class TFrameCountHeader : std::uint8_t
+{
+    None,
+    Xing,
+    Info,
+    Vbri
+};
+
 // The decoded first frame header of CurrentFile.
 struct TMpegHeaderInfo
 {
@@ -31,6 +40,12 @@ struct TMpegHeaderInfo
     float MsPerFrame = 0;
     double PlayTime = 0;
     double FrameLength = 0;
+
+    // The bitrate in bit/s to show and store: the first frame's own for a plain file, the
+    // average over the file when a frame-count header gave the play time.
+    std::int32_t Bitrate = 0;
+    TFrameCountHeader FrameCountHeader = TFrameCountHeader::None;
+    bool Vbr = false; // a Xing or VBRI header: the frames need not share one bitrate
 };
 
 // The one 128-byte copy of an ID3v1 tag, laid out as in the file.
@@ -45,6 +60,9 @@ struct TTagBuffer
     static constexpr int GenreOffset = 127;
 
     std::array<std::uint8_t, 128> bytes{};
+
+    std::uint8_t& Genre() { return bytes[GenreOffset]; }
+    std::uint8_t Genre() const { return bytes[GenreOffset]; }
 };
 
 } // namespace vantuna
