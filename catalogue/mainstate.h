@@ -1,6 +1,8 @@
 #pragma once
 
+#include "metadata/id3tag.h"
 #include "metadata/mp3types.h"
+#include "metadata/mpegheader.h"
 
 #include <QString>
 
@@ -61,6 +63,13 @@ struct MainState
     QString SelectionSizeText;
 
     TTagBuffer TagBuffer;
+
+    // The header and tag routines work on CurrentFile, relative to the current folder.
+    bool ReadMpegHeader() { return vantuna::ReadMpegHeader(CurrentFile, MpegHeaderInfo); }
+    void ClearTag() { vantuna::ClearTag(TagBuffer); }
+    void NormalizeTag() { vantuna::NormalizeTag(TagBuffer); }
+    bool ReadTag() { return vantuna::ReadTag(CurrentFile, TagBuffer); }
+    bool WriteTag() { return vantuna::WriteTag(CurrentFile, TagBuffer); }
 };
 
 } // namespace vantuna

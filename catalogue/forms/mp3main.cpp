@@ -600,7 +600,7 @@ void Tmp3db::buildCataloguePanel()
 
     ListBox1 = new QListWidget(Panel2);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSortingEnabled(true);
+    // Kept in the one template order by whoever fills it; the widget's own sort differs.
     ListBox1->hide();
     ListBox2 = new QListWidget(Panel2);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));

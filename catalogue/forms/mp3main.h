@@ -43,6 +43,13 @@ public:
     explicit Tmp3db(QWidget* parent = nullptr);
     ~Tmp3db() override;
 
+    // TemplateList, the hidden sorted ListBox1: filled afresh from the template file before
+    // each matching run.
+    void LoadTemplateList();
+    QStringList TemplateList() const;
+    // Splits name by the templates; the swap setting AT is read at each call.
+    bool MatchTemplate(const QString& name);
+
     // The tables and the sort state live in the catalogue; the names below reach them as the
     // rest of the program names them.
     Catalogue catalogue;

@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, ControlsSitInTheirPanels)
               w.SpeedButton1);
     EXPECT_EQ(w.Panel8->layout()->itemAt(w.Panel8->layout()->count() - 1)->widget(), w.BitBtn12);
     EXPECT_TRUE(w.ListBox1->isHidden());
-    EXPECT_TRUE(w.ListBox1->isSortingEnabled());
+    EXPECT_FALSE(w.ListBox1->isSortingEnabled()); // the templates keep the program's own order
     EXPECT_TRUE(w.ListBox2->isHidden());
     EXPECT_EQ(w.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(w.ComboBoxDir->maxVisibleItems(), 5);
@@ -676,6 +676,29 @@ TEST_F(MainWindowTest, ClosingSavesAPendingEditOrStaysOpenWhenItIsRefused)
     Table check(ProgramFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
     check.open();
     EXPECT_TRUE(check.locate({QStringLiteral("Title")}, {QStringLiteral("Renamed")}, 0));
+}
+
+TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
+{
+    Tmp3db& w = open();
+    QFile file(inFolder(QStringLiteral("template")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Both fit "One - Two_x"; the case-blind order puts "artist_title" after "Artist - title".
+    file.write("artist_title\r\nB artist - title\nArtist - title\n");
+    file.close();
+    w.LoadTemplateList();
+    EXPECT_EQ(w.TemplateList(), (QStringList{QStringLiteral("Artist - title"),
+                                             QStringLiteral("artist_title"),
+                                             QStringLiteral("B artist - title")}));
+    ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
+    EXPECT_EQ(w.ParsedArtist, QStringLiteral("One"));
+    EXPECT_EQ(w.ParsedTitle, QStringLiteral("Two_x"));
+    w.tSetup->edit();
+    w.tSetupAT->setAsBoolean(true);
+    w.tSetup->post();
+    ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
+    EXPECT_EQ(w.ParsedArtist, QStringLiteral("Two_x"));
+    EXPECT_EQ(w.ParsedTitle, QStringLiteral("One"));
 }
 
 TEST_F(MainWindowTest, NavigatorClickGivesTheGridTheFocus)
