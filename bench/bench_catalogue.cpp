@@ -33,10 +33,12 @@ QString words(QRandomGenerator& rng, const QStringList& pool, int min, int max)
 
 void fill(Catalogue& catalogue, qint64 n)
 {
-    const QStringList pool = QStringLiteral(
-        "love night day heart blue red time dream fire rain road home light dark girl boy "
-        "baby sweet summer winter river city moon star sun gold silver wild crazy lonely "
-        "dance song world life soul rock roll devil angel ocean storm shadow mirror").split(u' ');
+    const QStringList pool =
+        QStringLiteral(
+            "love night day heart blue red time dream fire rain road home light dark girl boy "
+            "baby sweet summer winter river city moon star sun gold silver wild crazy lonely "
+            "dance song world life soul rock roll devil angel ocean storm shadow mirror")
+            .split(u' ');
     QStringList artists;
     QRandomGenerator rng(20261221);
     for (int i = 0; i < 20000; ++i)
@@ -44,9 +46,10 @@ void fill(Catalogue& catalogue, qint64 n)
     QStringList albums;
     for (int i = 0; i < 60000; ++i)
         albums << words(rng, pool, 1, 4).left(30);
-    const QStringList genres = {QStringLiteral("Rock"), QStringLiteral("Pop"),
-                                QStringLiteral("Jazz"), QStringLiteral("Blues"),
-                                QStringLiteral("Classical"), QStringLiteral("Techno"), QStringLiteral("")};
+    const QStringList genres = {QStringLiteral("Rock"),      QStringLiteral("Pop"),
+                                QStringLiteral("Jazz"),      QStringLiteral("Blues"),
+                                QStringLiteral("Classical"), QStringLiteral("Techno"),
+                                QStringLiteral("")};
     const QStringList freqs = {QStringLiteral("44"), QStringLiteral("48"), QStringLiteral("32"),
                                QStringLiteral("22")};
     const QStringList rates = {QStringLiteral("128"), QStringLiteral("192"), QStringLiteral("320"),
@@ -54,8 +57,9 @@ void fill(Catalogue& catalogue, qint64 n)
     QSqlDatabase db = catalogue.tMp3->database();
     db.transaction();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO mp3 (Title, \"Where\", Artist, Path, Genre, Album, Year, "
-                             "Time, Bitrate, Freq, Comment, Size) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO mp3 (Title, \"Where\", Artist, Path, Genre, Album, Year, "
+                       "Time, Bitrate, Freq, Comment, Size) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (qint64 i = 0; i < n; ++i) {
         const QString artist = pick(rng, artists);
         const QString title = (words(rng, pool, 1, 5) + QStringLiteral(" %1").arg(i)).left(50);
@@ -68,8 +72,10 @@ void fill(Catalogue& catalogue, qint64 n)
         q.addBindValue(pick(rng, genres));
         q.addBindValue(pick(rng, albums));
         q.addBindValue(QString::number(1960 + rng.bounded(65)));
-        q.addBindValue(QStringLiteral("%1:%2").arg(secs / 60, 2, 10, QLatin1Char('0'))
-                           .arg(secs % 60, 2, 10, QLatin1Char('0')).rightJustified(8));
+        q.addBindValue(QStringLiteral("%1:%2")
+                           .arg(secs / 60, 2, 10, QLatin1Char('0'))
+                           .arg(secs % 60, 2, 10, QLatin1Char('0'))
+                           .rightJustified(8));
         q.addBindValue(pick(rng, rates));
         q.addBindValue(pick(rng, freqs));
         q.addBindValue(rng.bounded(4u) == 0 ? words(rng, pool, 1, 3).left(30) : QString(""));

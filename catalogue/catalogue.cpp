@@ -23,28 +23,39 @@ FieldDef typed(const char* name, FieldType type)
 TableSchema Catalogue::mp3Schema()
 {
     TableSchema s;
-    s.fields = {text("Title", 50),  text("Where", 10), text("Artist", 40, true),
-                text("Path", PathWidth), text("Genre", 17), text("Album", 30),
-                text("Year", 4),    text("Time", 8),   text("Bitrate", 3),
-                text("Freq", 2),    text("Comment", 30), typed("Size", FieldType::Float)};
-    s.indexes << IndexDef{QString(), {QStringLiteral("Title"), QStringLiteral("Artist"),
-                                      QStringLiteral("Where")}, true};
+    s.fields = {text("Title", 50),       text("Where", 10),   text("Artist", 40, true),
+                text("Path", PathWidth), text("Genre", 17),   text("Album", 30),
+                text("Year", 4),         text("Time", 8),     text("Bitrate", 3),
+                text("Freq", 2),         text("Comment", 30), typed("Size", FieldType::Float)};
+    s.indexes << IndexDef{
+        QString(),
+        {QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Where")},
+        true};
     for (int c = colArtist; c < CatalogueColumnCount; ++c)
-        s.indexes << IndexDef{ColumnTable[SortIndexNames][c], {ColumnTable[SortFieldNames][c]}, false};
+        s.indexes << IndexDef{
+            ColumnTable[SortIndexNames][c], {ColumnTable[SortFieldNames][c]}, false};
     return s;
 }
 
 TableSchema Catalogue::setupSchema()
 {
     TableSchema s;
-    s.fields = {text("Ld1", PathWidth),   text("Ld2", PathWidth),
-                text("Ld3", PathWidth),   text("Ld4", PathWidth),
-                text("Ld5", PathWidth),   text("Decoder", PathWidth),
-                text("DecSw", 20),        text("RenRC", 30),
-                text("RenCT", 1),         typed("RenT", FieldType::Integer),
-                typed("AT", FieldType::Boolean), typed("AscRB", FieldType::Integer),
-                text("AscST", 1),         typed("HtmlLink", FieldType::Boolean),
-                text("HtmlSt", 255),      text("PrintF", 10)};
+    s.fields = {text("Ld1", PathWidth),
+                text("Ld2", PathWidth),
+                text("Ld3", PathWidth),
+                text("Ld4", PathWidth),
+                text("Ld5", PathWidth),
+                text("Decoder", PathWidth),
+                text("DecSw", 20),
+                text("RenRC", 30),
+                text("RenCT", 1),
+                typed("RenT", FieldType::Integer),
+                typed("AT", FieldType::Boolean),
+                typed("AscRB", FieldType::Integer),
+                text("AscST", 1),
+                typed("HtmlLink", FieldType::Boolean),
+                text("HtmlSt", 255),
+                text("PrintF", 10)};
     return s;
 }
 
@@ -133,7 +144,8 @@ void Catalogue::CreateMissingFiles()
     if (!QFileInfo::exists(templatePath)) {
         QFile file(templatePath);
         if (!file.open(QIODevice::WriteOnly) || file.write("artist - title\r\n") < 0)
-            throw IoError(QStringLiteral("Cannot write %1: %2").arg(templatePath, file.errorString()));
+            throw IoError(
+                QStringLiteral("Cannot write %1: %2").arg(templatePath, file.errorString()));
     }
 }
 

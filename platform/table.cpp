@@ -1,427 +1,18 @@
 #include "platform/table.h"
 
+#include "platform/table_p.h"
 #include "platform/text.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #ifdef VANTUNA_SQLITE_HANDLE
 #include <sqlite3.h>
 #endif
 
-#include <atomic>
-
 namespace vantuna {
 
-namespace {
-
-constexpr int ChunkSize = 256;
-const QString SeqColumn = QStringLiteral("_seq");
-
-QString quoted(const QString& name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString baseName(const QString& fileName)
-{
-    return QFileInfo(fileName).completeBaseName();
-}
-
-QString nextConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("vantuna-table-%1").arg(++counter);
-}
-
-// Where another program holds the file the engine answers "database is locked"; say so plainly.
-QString engineMessage(const QSqlError& error, const QString& table)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
-        return QStringLiteral("Table %1 is in use by another program. Close it there and try again.")
-            .arg(table);
-    return text;
-}
-
-} // namespace
-
-struct Table::Impl
-{
-    QSqlDatabase db;
-    QHash<QString, QSqlQuery> queries;
-
-    QSqlQuery& query(const QString& sql)
-    {
-        auto it = queries.find(sql);
-        if (it == queries.end()) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.prepare(sql))
-                throw TableError(QStringLiteral("Cannot prepare a query: %1")
-                                     .arg(q.lastError().text()));
-            it = queries.insert(sql, q);
-        }
-        return *it;
-    }
-};
-
-// ---- DataSource ----
-
-DataSource::DataSource(Table* table) : m_table(table)
-{
-    m_table->m_sources.push_back(this);
-}
-
-DataSource::~DataSource()
-{
-    std::erase(m_table->m_sources, this);
-}
-
-// ---- Field ----
-
-const QString& Field::fieldName() const
-{
-    return m_table->m_schema.fields.at(m_index).name;
-}
-
-FieldType Field::dataType() const
-{
-    return m_table->m_schema.fields.at(m_index).type;
-}
-
-int Field::size() const
-{
-    return m_table->m_schema.fields.at(m_index).size;
-}
-
-bool Field::required() const
-{
-    return m_table->m_schema.fields.at(m_index).required;
-}
-
-QVariant Field::value() const
-{
-    return m_table->fieldValue(m_index);
-}
-
-void Field::setValue(const QVariant& value)
-{
-    m_table->setFieldValue(m_index, value);
-}
-
-bool Field::isNull() const
-{
-    const QVariant v = value();
-    if (dataType() == FieldType::String)
-        return v.toString().isEmpty();
-    return v.isNull();
-}
-
-void Field::clear()
-{
-    setValue(QVariant());
-}
-
-QString Field::asString() const
-{
-    const QVariant v = value();
-    switch (dataType()) {
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
-}
-
-void Field::setAsString(const QString& value)
-{
-    switch (dataType()) {
-    case FieldType::String:
-        setValue(value);
-        return;
-    case FieldType::Boolean:
-        setValue(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-        return;
-    case FieldType::Float: {
-        bool ok = false;
-        const QString t = value.trimmed();
-        const double d = t.isEmpty() ? 0.0 : t.toDouble(&ok);
-        if (!t.isEmpty() && !ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-        setValue(d);
-        return;
-    }
-    case FieldType::Integer: {
-        bool ok = false;
-        const QString t = value.trimmed();
-        const int i = t.isEmpty() ? 0 : t.toInt(&ok);
-        if (!t.isEmpty() && !ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        setValue(i);
-        return;
-    }
-    }
-}
-
-double Field::asFloat() const
-{
-    return value().toDouble();
-}
-
-void Field::setAsFloat(double value)
-{
-    setValue(value);
-}
-
-int Field::asInteger() const
-{
-    return value().toInt();
-}
-
-void Field::setAsInteger(int value)
-{
-    setValue(value);
-}
-
-bool Field::asBoolean() const
-{
-    return value().toBool();
-}
-
-void Field::setAsBoolean(bool value)
-{
-    setValue(value);
-}
-
-// ---- Table: files ----
-
-Table::Table(const QString& databaseFolder, const QString& fileName, TableSchema schema,
-             QObject* parent)
-    : QObject(parent), m_folder(databaseFolder), m_fileName(fileName), m_schema(std::move(schema)),
-      m_connection(nextConnectionName()), d(std::make_unique<Impl>())
-{
-    for (int i = 0; i < int(m_schema.fields.size()); ++i)
-        m_fieldObjects.emplace_back(new Field(this, i));
-}
-
-Table::~Table()
-{
-    // Views may already be gone; closing here must not call them.
-    blockSignals(true);
-    close();
-}
-
-void Table::setTableName(const QString& fileName)
-{
-    requireClosed("change the name of");
-    m_fileName = fileName;
-}
-
-QString Table::filePath() const
-{
-    return QDir(m_folder).filePath(m_fileName);
-}
-
-bool Table::exists() const
-{
-    return QFileInfo::exists(filePath());
-}
-
-void Table::requireClosed(const char* operation) const
-{
-    if (active())
-        throw TableError(QStringLiteral("Cannot %1 the open table %2")
-                             .arg(QLatin1String(operation), m_fileName));
-}
-
-void Table::requireActive() const
-{
-    if (!active())
-        throw TableError(QStringLiteral("Cannot perform this operation on a closed dataset (%1)")
-                             .arg(m_fileName));
-}
-
-void Table::requireEditing() const
-{
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw TableError(QStringLiteral("Dataset not in edit or insert mode"));
-}
-
-void Table::openConnection(bool forCreate)
-{
-    d->queries.clear();
-    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    d->db.setDatabaseName(filePath());
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
-    if (!forCreate)
-        options += QStringLiteral(";QSQLITE_OPEN_READWRITE_NO_CREATE");
-    d->db.setConnectOptions(options);
-    if (!d->db.open()) {
-        const QString message = engineMessage(d->db.lastError(), m_fileName);
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), message));
-    }
-    QSqlQuery q(d->db);
-    if (m_exclusive)
-        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    if (m_exclusive && !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-        const QString message = engineMessage(q.lastError(), m_fileName);
-        q = QSqlQuery();
-        d->db.close();
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw TableError(QStringLiteral("Cannot open table %1 for exclusive use: %2")
-                             .arg(m_fileName, message));
-    }
-    if (m_exclusive)
-        q.exec(QStringLiteral("COMMIT"));
-}
-
-void Table::createTable()
-{
-    requireClosed("create");
-    if (exists())
-        throw TableError(QStringLiteral("Table %1 already exists").arg(filePath()));
-    QDir().mkpath(m_folder);
-    openConnection(true);
-    const QString table = quoted(baseName(m_fileName));
-    QStringList columns;
-    for (const FieldDef& f : m_schema.fields) {
-        switch (f.type) {
-        case FieldType::String:
-            columns << quoted(f.name) + QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE NOCASE");
-            break;
-        case FieldType::Float:
-            columns << quoted(f.name) + QStringLiteral(" REAL NOT NULL DEFAULT 0");
-            break;
-        case FieldType::Integer:
-        case FieldType::Boolean:
-            columns << quoted(f.name) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
-            break;
-        }
-    }
-    if (m_schema.indexes.isEmpty())
-        columns << quoted(SeqColumn) + QStringLiteral(" REAL NOT NULL DEFAULT 0");
-    QStringList statements;
-    statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
-    if (m_schema.indexes.isEmpty())
-        statements << QStringLiteral("CREATE INDEX %1 ON %2(%3)")
-                          .arg(quoted(baseName(m_fileName) + QStringLiteral("_seq")), table,
-                               quoted(SeqColumn));
-    for (const IndexDef& index : m_schema.indexes) {
-        QStringList fields;
-        for (const QString& f : index.fields)
-            fields << quoted(f);
-        const QString name =
-            index.name.isEmpty() ? baseName(m_fileName) + QStringLiteral("_primary") : index.name;
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name),
-                               table, fields.join(QStringLiteral(", ")));
-    }
-    QSqlQuery q(d->db);
-    bool ok = q.exec(QStringLiteral("BEGIN"));
-    for (const QString& sql : statements)
-        ok = ok && q.exec(sql);
-    const QString error = q.lastError().text();
-    ok = ok && q.exec(QStringLiteral("COMMIT"));
-    q = QSqlQuery();
-    d->queries.clear();
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-    if (!ok) {
-        QFile::remove(filePath());
-        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(filePath(), error));
-    }
-}
-
-static void removeTableFiles(const QString& path)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-}
-
-void Table::deleteTable()
-{
-    requireClosed("delete");
-    if (!exists())
-        throw TableError(QStringLiteral("Table %1 does not exist").arg(filePath()));
-    if (!QFile::remove(filePath()))
-        throw TableError(QStringLiteral("Cannot delete table %1").arg(filePath()));
-    removeTableFiles(filePath());
-}
-
-void Table::renameTable(const QString& newName)
-{
-    requireClosed("rename");
-    const QString target = QDir(m_folder).filePath(newName);
-    if (QFileInfo::exists(target))
-        throw TableError(QStringLiteral("Cannot rename table %1: %2 already exists")
-                             .arg(m_fileName, newName));
-    // The table inside the file carries the file's base name; rename it first, so that a
-    // failure leaves the old file as it was.
-    openConnection(false);
-    {
-        QSqlQuery q(d->db);
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        if (baseName(newName) != baseName(m_fileName)
-            && !q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                           .arg(quoted(baseName(m_fileName)), quoted(baseName(newName))))) {
-            const QString error = q.lastError().text();
-            q = QSqlQuery();
-            d->db.close();
-            d->db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            throw TableError(QStringLiteral("Cannot rename table %1: %2").arg(m_fileName, error));
-        }
-    }
-    d->queries.clear();
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-    if (!QFile::rename(filePath(), target))
-        throw TableError(QStringLiteral("Cannot rename table %1 to %2").arg(m_fileName, newName));
-    removeTableFiles(filePath());
-    m_fileName = newName;
-}
-
-int Table::fieldDefCount() const
-{
-    if (active()) {
-        QSqlRecord r = d->db.record(baseName(m_fileName));
-        return r.count() - (r.contains(SeqColumn) ? 1 : 0);
-    }
-    if (!exists())
-        throw TableError(QStringLiteral("Table %1 does not exist").arg(filePath()));
-    const QString name = nextConnectionName();
-    int count = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            throw TableError(QStringLiteral("Cannot open table %1").arg(filePath()));
-        QSqlRecord r = db.record(baseName(m_fileName));
-        count = r.count() - (r.contains(SeqColumn) ? 1 : 0);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
-}
+using namespace tabledetail;
 
 // ---- Table: open and close ----
 
@@ -490,7 +81,7 @@ namespace {
 
 struct OrderSpec
 {
-    QStringList columns; // quoted, rowid last
+    QStringList columns;     // quoted, rowid last
     QList<int> fieldIndexes; // -1 stands for the keyless order column
 };
 
@@ -652,8 +243,8 @@ QList<Table::Row> Table::landmarks(int stride) const
     const OrderSpec spec =
         orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
     const QString cols = spec.columns.join(QStringLiteral(", "));
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
-                            .arg(cols, quoted(baseName(m_fileName)));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(cols, quoted(baseName(m_fileName)));
     const int keyCount = int(spec.fieldIndexes.size());
     QList<Row> rows;
     auto take = [&](auto valueAt) {
@@ -935,8 +526,8 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
     }
     const OrderSpec spec =
         orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(m_schema),
-                                                          quoted(baseName(m_fileName)));
+    QString sql = QStringLiteral("SELECT %1 FROM %2")
+                      .arg(selectColumns(m_schema), quoted(baseName(m_fileName)));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(spec.columns.join(QStringLiteral(", ")));
@@ -1140,9 +731,9 @@ void Table::postRecord()
             marks << QStringLiteral("?");
             posted.seq = seqForInsert();
         }
-        QSqlQuery& q = d->query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, cols.join(QStringLiteral(", ")),
-                                         marks.join(QStringLiteral(", "))));
+        QSqlQuery& q = d->query(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         int i = 0;
         for (const QVariant& v : m_editBuffer)
             q.bindValue(i++, v);
@@ -1378,8 +969,8 @@ void Table::emptyTable()
 {
     const bool wasActive = active();
     if (wasActive && !m_exclusive)
-        throw TableError(
-            QStringLiteral("Table %1 must be opened for exclusive use to be emptied").arg(m_fileName));
+        throw TableError(QStringLiteral("Table %1 must be opened for exclusive use to be emptied")
+                             .arg(m_fileName));
     if (!wasActive) {
         if (!m_exclusive)
             throw TableError(QStringLiteral("Table %1 must be set to exclusive use to be emptied")

@@ -16,7 +16,13 @@
 
 namespace vantuna {
 
-enum class FieldType { String, Float, Integer, Boolean };
+enum class FieldType
+{
+    String,
+    Float,
+    Integer,
+    Boolean
+};
 
 struct FieldDef
 {
@@ -40,10 +46,25 @@ struct TableSchema
     QList<IndexDef> indexes;
 };
 
-enum class DataSetState { Inactive, Browse, Edit, Insert };
-enum class DataAction { Fail, Abort, Retry };
+enum class DataSetState
+{
+    Inactive,
+    Browse,
+    Edit,
+    Insert
+};
+enum class DataAction
+{
+    Fail,
+    Abort,
+    Retry
+};
 
-enum LocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+enum LocateOption : unsigned
+{
+    loCaseInsensitive = 1,
+    loPartialKey = 2
+};
 using LocateOptions = unsigned;
 
 class Table;

@@ -28,8 +28,7 @@ void TableModel::reload()
     m_haveLandmarks = false;
     m_count = m_table->active() ? m_table->recordCount() : 0;
     if (m_table->active()) {
-        if (const auto cur = m_table->currentRow();
-            cur && m_table->state() != DataSetState::Insert)
+        if (const auto cur = m_table->currentRow(); cur && m_table->state() != DataSetState::Insert)
             loadAround(*cur, m_table->recNo());
     }
     endResetModel();

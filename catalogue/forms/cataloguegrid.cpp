@@ -30,12 +30,12 @@ void ConfigureCatalogueGrid(DBGrid* grid, Catalogue& catalogue)
         return c;
     };
     QList<GridColumn> columns = {
-        col("Artist", "Artist", 225, left),  col("Title", "Title", 278, left),
-        col("Where", "Location", 69, left),  col("Album", "Album", 200, left),
-        col("Genre", "Genre", 0, left),      col("Year", "Year", 0, left),
-        col("Time", "Time", 0, right),       col("Bitrate", "Bitrate", 0, right),
-        col("Freq", "Freq", 0, right),       col("Size", "Size", 0, right),
-        col("Comment", "Comment", 0, left),  col("", ":)", 19, Qt::AlignCenter),
+        col("Artist", "Artist", 225, left), col("Title", "Title", 278, left),
+        col("Where", "Location", 69, left), col("Album", "Album", 200, left),
+        col("Genre", "Genre", 0, left),     col("Year", "Year", 0, left),
+        col("Time", "Time", 0, right),      col("Bitrate", "Bitrate", 0, right),
+        col("Freq", "Freq", 0, right),      col("Size", "Size", 0, right),
+        col("Comment", "Comment", 0, left), col("", ":)", 19, Qt::AlignCenter),
     };
     columns[9].displayText = [](const QVariant& v) { return FormatSizeField(v.toDouble()); };
     grid->setDataSet(catalogue.tMp3, columns);

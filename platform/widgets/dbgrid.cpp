@@ -170,8 +170,8 @@ void DBGrid::setPickList(int column, const QStringList& items)
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // Escape outside a cell editor gives up the record's pending changes.
-    if (event->key() == Qt::Key_Escape && m_table && m_table->active()
-        && m_table->state() != DataSetState::Browse && state() != EditingState) {
+    if (event->key() == Qt::Key_Escape && m_table && m_table->active() &&
+        m_table->state() != DataSetState::Browse && state() != EditingState) {
         reportFailures([&] { m_table->cancel(); });
         return;
     }
@@ -240,20 +240,38 @@ void DBNavigator::act(NavigateBtn which)
         return;
     reportFailures([&] {
         switch (which) {
-        case NavigateBtn::First: m_table->first(); break;
-        case NavigateBtn::Prior: m_table->prior(); break;
-        case NavigateBtn::Next: m_table->next(); break;
-        case NavigateBtn::Last: m_table->last(); break;
-        case NavigateBtn::Insert: m_table->insert(); break;
+        case NavigateBtn::First:
+            m_table->first();
+            break;
+        case NavigateBtn::Prior:
+            m_table->prior();
+            break;
+        case NavigateBtn::Next:
+            m_table->next();
+            break;
+        case NavigateBtn::Last:
+            m_table->last();
+            break;
+        case NavigateBtn::Insert:
+            m_table->insert();
+            break;
         case NavigateBtn::Delete:
             if (prompter().messageDlg(QStringLiteral("Delete record?"), MsgType::Confirmation,
                                       mbOK | mbCancel) == mbOK)
                 m_table->remove();
             break;
-        case NavigateBtn::Edit: m_table->edit(); break;
-        case NavigateBtn::Post: m_table->post(); break;
-        case NavigateBtn::Cancel: m_table->cancel(); break;
-        case NavigateBtn::Refresh: m_table->refresh(); break;
+        case NavigateBtn::Edit:
+            m_table->edit();
+            break;
+        case NavigateBtn::Post:
+            m_table->post();
+            break;
+        case NavigateBtn::Cancel:
+            m_table->cancel();
+            break;
+        case NavigateBtn::Refresh:
+            m_table->refresh();
+            break;
         }
     });
     updateButtons();

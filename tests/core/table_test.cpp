@@ -89,8 +89,8 @@ protected:
 
     QString key() const
     {
-        return catalogue->tMp3Title->asString() + u'/' + catalogue->tMp3Artist->asString() + u'/'
-               + catalogue->tMp3Where->asString();
+        return catalogue->tMp3Title->asString() + u'/' + catalogue->tMp3Artist->asString() + u'/' +
+               catalogue->tMp3Where->asString();
     }
 
     test::TempProgramFolder folder;
@@ -115,16 +115,26 @@ QStringList expectedOrder(int column)
         idx[i] = int(i);
     auto fieldText = [](const Song& s, int c) -> QString {
         switch (c) {
-        case colTitle: return QString::fromUtf8(s.title);
-        case colArtist: return QString::fromUtf8(s.artist);
-        case colLocation: return QString::fromUtf8(s.where);
-        case colAlbum: return QString::fromUtf8(s.album);
-        case colGenre: return QString::fromUtf8(s.genre);
-        case colYear: return QString::fromUtf8(s.year);
-        case colTime: return QString::fromUtf8(s.time);
-        case colBitrate: return QString::fromUtf8(s.bitrate);
-        case colFrequency: return QString::fromUtf8(s.freq);
-        case colComment: return QString::fromUtf8(s.comment);
+        case colTitle:
+            return QString::fromUtf8(s.title);
+        case colArtist:
+            return QString::fromUtf8(s.artist);
+        case colLocation:
+            return QString::fromUtf8(s.where);
+        case colAlbum:
+            return QString::fromUtf8(s.album);
+        case colGenre:
+            return QString::fromUtf8(s.genre);
+        case colYear:
+            return QString::fromUtf8(s.year);
+        case colTime:
+            return QString::fromUtf8(s.time);
+        case colBitrate:
+            return QString::fromUtf8(s.bitrate);
+        case colFrequency:
+            return QString::fromUtf8(s.freq);
+        case colComment:
+            return QString::fromUtf8(s.comment);
         }
         return {};
     };
@@ -145,8 +155,8 @@ QStringList expectedOrder(int column)
     });
     QStringList out;
     for (int i : idx)
-        out << QString::fromUtf8(kSongs[i].title) + u'/' + QString::fromUtf8(kSongs[i].artist)
-                   + u'/' + QString::fromUtf8(kSongs[i].where);
+        out << QString::fromUtf8(kSongs[i].title) + u'/' + QString::fromUtf8(kSongs[i].artist) +
+                   u'/' + QString::fromUtf8(kSongs[i].where);
     return out;
 }
 
@@ -195,9 +205,9 @@ TEST_F(TableTest, NavigationStatesAndPositions)
     const QStringList order = walkForward();
     for (int i = 0; i < order.size(); ++i) {
         const QStringList parts = order.at(i).split(u'/');
-        ASSERT_TRUE(t->locate({QStringLiteral("Title"), QStringLiteral("Artist"),
-                               QStringLiteral("Where")},
-                              {parts[0], parts[1], parts[2]}, 0));
+        ASSERT_TRUE(
+            t->locate({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Where")},
+                      {parts[0], parts[1], parts[2]}, 0));
         EXPECT_EQ(t->recNo(), i);
     }
 }
@@ -244,34 +254,36 @@ TEST_P(LocateTest, FindsTheFirstMatchInTheOrderInUse)
     t->first();
     const QString before = key();
     const LocateCase& c = GetParam();
-    const bool ok = t->locate({QString::fromLatin1(c.field)}, {QString::fromUtf8(c.value)}, c.options);
+    const bool ok =
+        t->locate({QString::fromLatin1(c.field)}, {QString::fromUtf8(c.value)}, c.options);
     EXPECT_EQ(ok, c.found != nullptr);
     EXPECT_EQ(key(), c.found ? QString::fromUtf8(c.found) : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, LocateTest,
-    ::testing::Values(
-        LocateCase{"Artist", "Abba", 0, "alpha/Abba/cd1"},
-        LocateCase{"Artist", "ABBA", 0, nullptr},
-        LocateCase{"Artist", "ABBA", loCaseInsensitive, "Alpha/abba/CD2"},
-        LocateCase{"Artist", "Ab", 0, nullptr},
-        LocateCase{"Artist", "Ab", loPartialKey, "alpha/Abba/cd1"},
-        LocateCase{"Artist", "ab", loPartialKey, "Alpha/abba/CD2"},
-        LocateCase{"Artist", "AB", loPartialKey | loCaseInsensitive, "Alpha/abba/CD2"},
-        LocateCase{"Artist", "q", loPartialKey | loCaseInsensitive, nullptr},
-        LocateCase{"Comment", "nice", loCaseInsensitive, "Alpha/abba/CD2"},
-        LocateCase{"Comment", "NICE", 0, "Alpha/Mid/cd1"},
-        LocateCase{"Album", "%", loPartialKey | loCaseInsensitive, nullptr},
-        LocateCase{"Title", "Gam", loPartialKey, "Gamma/zed/cd3"}));
+    ::testing::Values(LocateCase{"Artist", "Abba", 0, "alpha/Abba/cd1"},
+                      LocateCase{"Artist", "ABBA", 0, nullptr},
+                      LocateCase{"Artist", "ABBA", loCaseInsensitive, "Alpha/abba/CD2"},
+                      LocateCase{"Artist", "Ab", 0, nullptr},
+                      LocateCase{"Artist", "Ab", loPartialKey, "alpha/Abba/cd1"},
+                      LocateCase{"Artist", "ab", loPartialKey, "Alpha/abba/CD2"},
+                      LocateCase{"Artist", "AB", loPartialKey | loCaseInsensitive,
+                                 "Alpha/abba/CD2"},
+                      LocateCase{"Artist", "q", loPartialKey | loCaseInsensitive, nullptr},
+                      LocateCase{"Comment", "nice", loCaseInsensitive, "Alpha/abba/CD2"},
+                      LocateCase{"Comment", "NICE", 0, "Alpha/Mid/cd1"},
+                      LocateCase{"Album", "%", loPartialKey | loCaseInsensitive, nullptr},
+                      LocateCase{"Title", "Gam", loPartialKey, "Gamma/zed/cd3"}));
 
 TEST_F(TableTest, LocateOnSeveralFieldsAndNumbers)
 {
     addSongs();
     Table* t = catalogue->tMp3;
-    EXPECT_TRUE(t->locate({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Where")},
-                          {QStringLiteral("ALPHA"), QStringLiteral("mid"), QStringLiteral("CD1")},
-                          loCaseInsensitive));
+    EXPECT_TRUE(
+        t->locate({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Where")},
+                  {QStringLiteral("ALPHA"), QStringLiteral("mid"), QStringLiteral("CD1")},
+                  loCaseInsensitive));
     EXPECT_EQ(key(), QStringLiteral("Alpha/Mid/cd1"));
     EXPECT_TRUE(t->locate({QStringLiteral("Size")}, {12.0}, 0));
     EXPECT_EQ(key(), QStringLiteral("delta/Mid/cd2"));
@@ -377,14 +389,15 @@ TEST_F(TableTest, TextIsCutToItsFieldWidthByCharacters)
     catalogue->tMp3Artist->setAsString(QStringLiteral("A"));
     catalogue->tMp3Year->setAsString(QStringLiteral("19999"));
     // Nine letters and a character outside the basic plane fill the ten of Where exactly.
-    catalogue->tMp3Where->setAsString(QStringLiteral("abcdefghi") + QString::fromUcs4(U"\U0001F3B5") +
-                                      QStringLiteral("x"));
+    catalogue->tMp3Where->setAsString(QStringLiteral("abcdefghi") +
+                                      QString::fromUcs4(U"\U0001F3B5") + QStringLiteral("x"));
     t->post();
     EXPECT_EQ(catalogue->tMp3Year->asString(), QStringLiteral("1999"));
     EXPECT_EQ(catalogue->tMp3Where->asString(),
               QStringLiteral("abcdefghi") + QString::fromUcs4(U"\U0001F3B5"));
     t->edit();
-    catalogue->tMp3Where->setAsString(QStringLiteral("abcdefghij") + QString::fromUcs4(U"\U0001F3B5"));
+    catalogue->tMp3Where->setAsString(QStringLiteral("abcdefghij") +
+                                      QString::fromUcs4(U"\U0001F3B5"));
     EXPECT_EQ(catalogue->tMp3Where->asString(), QStringLiteral("abcdefghij"));
     t->cancel();
 }

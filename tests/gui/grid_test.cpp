@@ -27,7 +27,8 @@ protected:
         t->beginBatch();
         for (int i = 0; i < 1500; ++i) {
             t->append();
-            catalogue->tMp3Artist->setAsString(QStringLiteral("Artist %1").arg(i, 4, 10, QLatin1Char('0')));
+            catalogue->tMp3Artist->setAsString(
+                QStringLiteral("Artist %1").arg(i, 4, 10, QLatin1Char('0')));
             catalogue->tMp3Title->setAsString(QStringLiteral("Song %1").arg(i));
             catalogue->tMp3Size->setAsFloat(i == 0 ? 0 : 1234567.0 + i);
             t->post();
@@ -54,8 +55,8 @@ protected:
 
 TEST_F(GridTest, ColumnsAsTheCatalogueShowsThem)
 {
-    const QStringList titles = {"Artist", "Title", "Location", "Album", "Genre", "Year",
-                                "Time", "Bitrate", "Freq", "Size", "Comment", ":)"};
+    const QStringList titles = {"Artist", "Title",   "Location", "Album", "Genre",   "Year",
+                                "Time",   "Bitrate", "Freq",     "Size",  "Comment", ":)"};
     ASSERT_EQ(grid.model()->columnCount(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(grid.model()->headerData(i, Qt::Horizontal).toString(), titles[i]);

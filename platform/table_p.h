@@ -1,0 +1,72 @@
+#pragma once
+
+// Internals shared by the table layer's source files.
+
+#include "platform/table.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace vantuna::tabledetail {
+
+inline constexpr int ChunkSize = 256;
+inline const QString SeqColumn = QStringLiteral("_seq");
+
+inline QString quoted(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+inline QString baseName(const QString& fileName)
+{
+    return QFileInfo(fileName).completeBaseName();
+}
+
+inline QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("vantuna-table-%1").arg(++counter);
+}
+
+// Where another program holds the file the engine answers "database is locked"; say so plainly.
+inline QString engineMessage(const QSqlError& error, const QString& table)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
+        return QStringLiteral(
+                   "Table %1 is in use by another program. Close it there and try again.")
+            .arg(table);
+    return text;
+}
+
+} // namespace vantuna::tabledetail
+
+namespace vantuna {
+
+struct Table::Impl
+{
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> queries;
+
+    QSqlQuery& query(const QString& sql)
+    {
+        auto it = queries.find(sql);
+        if (it == queries.end()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql))
+                throw TableError(
+                    QStringLiteral("Cannot prepare a query: %1").arg(q.lastError().text()));
+            it = queries.insert(sql, q);
+        }
+        return *it;
+    }
+};
+
+} // namespace vantuna
