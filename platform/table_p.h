@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <functional>
 
 namespace vantuna::tabledetail {
 
@@ -43,6 +44,49 @@ inline QString engineMessage(const QSqlError& error, const QString& table)
                    "Table %1 is in use by another program. Close it there and try again.")
             .arg(table);
     return text;
+}
+
+struct OrderSpec
+{
+    QStringList columns;     // quoted, rowid last
+    QList<int> fieldIndexes; // -1 stands for the keyless order column
+};
+
+inline OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
+                           const std::function<int(const QString&)>& fieldIndex)
+{
+    OrderSpec spec;
+    if (schema.indexes.isEmpty()) {
+        spec.columns << quoted(SeqColumn);
+        spec.fieldIndexes << -1;
+    } else {
+        for (const IndexDef& index : schema.indexes) {
+            if (index.name != indexName)
+                continue;
+            for (const QString& f : index.fields) {
+                spec.columns << quoted(f);
+                spec.fieldIndexes << fieldIndex(f);
+            }
+            break;
+        }
+    }
+    spec.columns << QStringLiteral("rowid");
+    return spec;
+}
+
+inline QString selectColumns(const TableSchema& schema)
+{
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef& f : schema.fields)
+        cols << quoted(f.name);
+    cols << (schema.indexes.isEmpty() ? quoted(SeqColumn) : QStringLiteral("0"));
+    return cols.join(QStringLiteral(", "));
+}
+
+inline void execOrThrow(QSqlQuery& q, const QString& table)
+{
+    if (!q.exec())
+        throw TableError(engineMessage(q.lastError(), table));
 }
 
 } // namespace vantuna::tabledetail

@@ -1,0 +1,369 @@
+#include "platform/table.h"
+
+#include "platform/table_p.h"
+#include "platform/text.h"
+
+namespace vantuna {
+
+using namespace tabledetail;
+
+// ---- Table: editing ----
+
+int Table::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < int(m_schema.fields.size()); ++i)
+        if (m_schema.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field* Table::findField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fieldObjects.at(i).get();
+}
+
+Field* Table::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, name));
+    return f;
+}
+
+QVariantList Table::defaultValues() const
+{
+    QVariantList values;
+    for (const FieldDef& f : m_schema.fields) {
+        switch (f.type) {
+        case FieldType::String:
+            values << QStringLiteral("");
+            break;
+        case FieldType::Float:
+            values << 0.0;
+            break;
+        case FieldType::Integer:
+            values << 0;
+            break;
+        case FieldType::Boolean:
+            values << false;
+            break;
+        }
+    }
+    return values;
+}
+
+QVariant Table::fieldValue(int index) const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_editBuffer.at(index);
+    if (m_current)
+        return m_current->values.at(index);
+    return defaultValues().at(index);
+}
+
+QVariant Table::displayValue(int fieldIndex) const
+{
+    return fieldValue(fieldIndex);
+}
+
+void Table::setFieldValue(int index, const QVariant& value)
+{
+    requireActive();
+    requireEditing();
+    const FieldDef& f = m_schema.fields.at(index);
+    QVariant v;
+    switch (f.type) {
+    case FieldType::String:
+        v = f.size > 0 ? leftChars(value.toString(), f.size) : value.toString();
+        // An empty text is stored as such, never as a null the key would treat as distinct.
+        if (v.toString().isNull())
+            v = QStringLiteral("");
+        break;
+    case FieldType::Float:
+        v = value.toDouble();
+        break;
+    case FieldType::Integer:
+        v = value.toInt();
+        break;
+    case FieldType::Boolean:
+        v = value.toBool();
+        break;
+    }
+    m_editBuffer[index] = v;
+    m_modified = true;
+    notifyCurrent();
+}
+
+void Table::edit()
+{
+    requireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (!m_current) {
+        append();
+        return;
+    }
+    m_editBuffer = m_current->values;
+    m_modified = false;
+    m_state = DataSetState::Edit;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+void Table::insert()
+{
+    startInsert(false);
+}
+
+void Table::append()
+{
+    startInsert(true);
+}
+
+void Table::startInsert(bool appending)
+{
+    requireActive();
+    checkBrowseMode();
+    m_beforeInsert = m_current;
+    m_appending = appending;
+    m_editBuffer = defaultValues();
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+double Table::seqForInsert()
+{
+    auto maxSeq = [this]() {
+        QSqlQuery& q = d->query(QStringLiteral("SELECT max(%1) FROM %2")
+                                    .arg(quoted(SeqColumn), quoted(baseName(m_fileName))));
+        execOrThrow(q, m_fileName);
+        const double m = q.next() ? q.value(0).toDouble() : 0.0;
+        q.finish();
+        return m;
+    };
+    if (m_appending || !m_beforeInsert)
+        return maxSeq() + 1;
+    const Row& cur = *m_beforeInsert;
+    const QList<Row> before = rowsBefore(cur, 1);
+    if (before.isEmpty())
+        return cur.seq - 1;
+    const double mid = (before.first().seq + cur.seq) / 2;
+    if (mid > before.first().seq && mid < cur.seq)
+        return mid;
+    // The gap is used up: number the rows afresh, keeping their order.
+    QSqlQuery renumber(d->db);
+    // The new numbers are computed before any is written, in one statement.
+    if (!renumber.exec(QStringLiteral("UPDATE %1 SET %2 = m.n FROM (SELECT rowid AS r, "
+                                      "row_number() OVER (ORDER BY %2, rowid) * 2 AS n FROM %1) "
+                                      "AS m WHERE m.r = %1.rowid")
+                           .arg(quoted(baseName(m_fileName)), quoted(SeqColumn))))
+        throw TableError(engineMessage(renumber.lastError(), m_fileName));
+    m_ahead.clear();
+    m_behind.clear();
+    const qint64 rowid = cur.rowid;
+    QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(quoted(SeqColumn), quoted(baseName(m_fileName))));
+    q.bindValue(0, rowid);
+    execOrThrow(q, m_fileName);
+    const double seq = q.next() ? q.value(0).toDouble() : 0.0;
+    q.finish();
+    m_beforeInsert->seq = seq;
+    return seq - 1;
+}
+
+void Table::postRecord()
+{
+    const QString table = quoted(baseName(m_fileName));
+    QStringList cols;
+    for (const FieldDef& f : m_schema.fields)
+        cols << quoted(f.name);
+    Row posted;
+    posted.values = m_editBuffer;
+    if (m_state == DataSetState::Insert) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        const bool keyless = m_schema.indexes.isEmpty();
+        if (keyless) {
+            cols << quoted(SeqColumn);
+            marks << QStringLiteral("?");
+            posted.seq = seqForInsert();
+        }
+        QSqlQuery& q = d->query(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        int i = 0;
+        for (const QVariant& v : m_editBuffer)
+            q.bindValue(i++, v);
+        if (keyless)
+            q.bindValue(i++, posted.seq);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            throw TableError(engineMessage(e, m_fileName));
+        }
+        posted.rowid = q.lastInsertId().toLongLong();
+        q.finish();
+        if (m_count >= 0)
+            ++m_count;
+    } else {
+        QStringList sets;
+        for (const QString& c : cols)
+            sets << c + QStringLiteral(" = ?");
+        QSqlQuery& q = d->query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                    .arg(table, sets.join(QStringLiteral(", "))));
+        int i = 0;
+        for (const QVariant& v : m_editBuffer)
+            q.bindValue(i++, v);
+        q.bindValue(i, m_current->rowid);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            throw TableError(engineMessage(e, m_fileName));
+        }
+        q.finish();
+        posted.rowid = m_current->rowid;
+        posted.seq = m_current->seq;
+    }
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_editBuffer.clear();
+    m_beforeInsert.reset();
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    setCurrent(posted);
+}
+
+void Table::post()
+{
+    requireActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = m_schema.fields.at(i);
+        if (f.required && f.type == FieldType::String && m_editBuffer.at(i).toString().isEmpty())
+            throw TableError(QStringLiteral("Field '%1' must have a value").arg(f.name));
+    }
+    for (DataSource* source : m_sources)
+        if (source->onUpdateData)
+            source->onUpdateData();
+    if (beforePost)
+        beforePost(*this);
+    for (;;) {
+        try {
+            postRecord();
+            break;
+        } catch (const TableError& error) {
+            const DataAction action = onPostError ? onPostError(*this, error) : DataAction::Fail;
+            if (action == DataAction::Retry)
+                continue;
+            if (action == DataAction::Abort)
+                throw AbortError();
+            throw;
+        }
+    }
+    emit stateChanged();
+    notifyDataSet();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Table::cancel()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        m_state = DataSetState::Browse;
+        if (m_beforeInsert)
+            setCurrent(*m_beforeInsert);
+    } else if (m_state == DataSetState::Edit) {
+        m_state = DataSetState::Browse;
+    } else {
+        return;
+    }
+    m_beforeInsert.reset();
+    m_editBuffer.clear();
+    m_modified = false;
+    emit stateChanged();
+    notifyCurrent();
+}
+
+void Table::checkBrowseMode()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Table::remove()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    if (!m_current)
+        throw TableError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const Row old = *m_current;
+    QSqlQuery& q = d->query(
+        QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(baseName(m_fileName))));
+    q.bindValue(0, old.rowid);
+    execOrThrow(q, m_fileName);
+    q.finish();
+    if (m_count > 0)
+        --m_count;
+    const qint64 oldRecNo = m_recNo;
+    clearCurrent();
+    QList<Row> rows = rowsAfter(old, ChunkSize);
+    if (!rows.isEmpty()) {
+        setCurrent(rows.takeFirst());
+        m_ahead.assign(rows.begin(), rows.end());
+        m_recNo = oldRecNo;
+    } else {
+        rows = rowsBefore(old, 1);
+        if (!rows.isEmpty()) {
+            setCurrent(rows.first());
+            m_eof = true;
+        }
+    }
+    notifyDataSet();
+}
+
+void Table::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    m_count = -1;
+    const std::optional<Row> old = m_current;
+    m_ahead.clear();
+    m_behind.clear();
+    m_recNo = -1;
+    if (!old || !gotoRowId(old->rowid)) {
+        // The record went away meanwhile: the next one in order takes its place.
+        const QList<Row> rows = old ? rowsAfter(old, 1) : QList<Row>{};
+        if (!rows.isEmpty())
+            setCurrent(rows.first());
+        else
+            first();
+    } else {
+        // Re-read its values too.
+        QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                    .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
+        q.bindValue(0, old->rowid);
+        execOrThrow(q, m_fileName);
+        const QList<Row> rows = readRows(q);
+        if (!rows.isEmpty())
+            setCurrent(rows.first());
+    }
+    notifyDataSet();
+}
+
+} // namespace vantuna
