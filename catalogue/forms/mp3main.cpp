@@ -855,7 +855,7 @@ void Tmp3db::SortBy(TCatalogueColumn column)
 {
     m_sortEntries[column]->setChecked(true);
     SortColumn = column;
-    catalogue.ApplySortOrder();
+    ApplySortOrder();
 }
 
 void Tmp3db::SortByArtist1Click()
@@ -912,7 +912,7 @@ void Tmp3db::DBGrid1TitleClick(int, const QString& fieldName)
             break;
         }
     }
-    catalogue.ApplySortOrder();
+    ApplySortOrder();
 }
 
 DataAction Tmp3db::tMp3PostError(Table&, const TableError&)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
+#include "platform/shell.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -42,6 +44,24 @@ class Tmp3db : public QMainWindow, public MainState
 public:
     explicit Tmp3db(QWidget* parent = nullptr);
     ~Tmp3db() override;
+
+    // Makes the catalogue follow SortColumn.
+    void ApplySortOrder() { catalogue.ApplySortOrder(); }
+
+    // The shared text and shell helpers, under the names the rest of the program uses.
+    static QString PadText(const QString& text, int alignment, int width, const QString& fill)
+    {
+        return vantuna::PadText(text, alignment, width, fill);
+    }
+    static QString FormatThousands(qint64 number) { return vantuna::FormatThousands(number); }
+    static bool IsCdRomDrive() { return vantuna::IsCdRomDrive(); }
+    static QString ShortPathName(const QString& path) { return vantuna::ShortPathName(path); }
+    static QString ShellDisplayName(const QString& path) { return vantuna::ShellDisplayName(path); }
+    static void ShellOpen(const QString& file, const QString& parameters, const QString& folder,
+                          int showMode)
+    {
+        vantuna::ShellOpen(file, parameters, folder, showMode);
+    }
 
     // TemplateList, the hidden sorted ListBox1: filled afresh from the template file before
     // each matching run.
