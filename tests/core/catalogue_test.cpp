@@ -91,6 +91,22 @@ TEST_F(CatalogueStartUp, ExistingFilesAreLeftAsTheyAre)
     EXPECT_EQ(t.readAll(), QByteArray("title by artist\r\n"));
 }
 
+TEST_F(CatalogueStartUp, ATableThatIsNoTableIsReportedAndLeftAsItIs)
+{
+    QDir().mkpath(folder.path());
+    const QByteArray junk(3000, 'x');
+    QFile file(folder.path() + QStringLiteral("mp3.db"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+    Catalogue c(folder.path());
+    c.CreateMissingFiles();
+    EXPECT_THROW(c.OpenTables(), TableError);
+    EXPECT_FALSE(c.tMp3->active());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
 TEST_F(CatalogueStartUp, EmptySettingsTableGainsItsOneRecord)
 {
     Catalogue c(folder.path());
