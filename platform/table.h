@@ -217,8 +217,6 @@ public:
     std::optional<Row> currentRow() const { return m_current; }
     // Where a record being inserted shows among the others: -1 when not inserting.
     qint64 insertPosition() const;
-    // The current record's values as the views show them (the edit buffer while editing).
-    QVariant displayValue(int fieldIndex) const;
 
     QSqlDatabase database() const;
 

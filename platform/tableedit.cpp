@@ -62,11 +62,6 @@ QVariant Table::fieldValue(int index) const
     return defaultValues().at(index);
 }
 
-QVariant Table::displayValue(int fieldIndex) const
-{
-    return fieldValue(fieldIndex);
-}
-
 void Table::setFieldValue(int index, const QVariant& value)
 {
     requireActive();

@@ -15,13 +15,14 @@ TableModel::TableModel(Table* table, QList<ModelColumn> columns, QObject* parent
 {
     connect(m_table, &Table::dataSetChanged, this, &TableModel::reload);
     connect(m_table, &Table::currentChanged, this, &TableModel::currentMoved);
-    connect(m_table, &Table::stateChanged, this, &TableModel::reload);
+    connect(m_table, &Table::stateChanged, this, &TableModel::stateMoved);
     reload();
 }
 
 void TableModel::reload()
 {
     beginResetModel();
+    m_inserting = m_table->state() == DataSetState::Insert;
     m_window.clear();
     m_windowStart = 0;
     m_landmarks.clear();
@@ -34,6 +35,16 @@ void TableModel::reload()
     endResetModel();
     m_lastCurrentRow = currentRow();
     emit currentRowChanged(m_lastCurrentRow);
+}
+
+void TableModel::stateMoved()
+{
+    // Only a record being inserted adds or removes a row; an edit changes the current row alone.
+    const bool inserting = m_table->state() == DataSetState::Insert;
+    if (inserting != m_inserting || !m_table->active())
+        reload();
+    else
+        currentMoved();
 }
 
 void TableModel::currentMoved()
@@ -181,7 +192,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     QVariant value;
     const bool editing = m_table->state() != DataSetState::Browse;
     if (editing && index.row() == currentRow()) {
-        value = m_table->displayValue(col.fieldIndex);
+        value = m_table->field(col.fieldIndex)->value(); // the edit buffer
     } else {
         const auto row = rowAt(index.row());
         if (!row)

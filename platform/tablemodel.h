@@ -46,6 +46,7 @@ signals:
 private:
     void reload();
     void currentMoved();
+    void stateMoved();
     // The stored record at position pos (not counting a record being inserted).
     const Table::Row* stored(qint64 pos) const;
     void loadAround(const Table::Row& row, qint64 pos) const;
@@ -59,6 +60,7 @@ private:
     mutable QList<Table::Row> m_landmarks;
     mutable bool m_haveLandmarks = false;
     int m_lastCurrentRow = -1;
+    bool m_inserting = false;
 };
 
 } // namespace vantuna

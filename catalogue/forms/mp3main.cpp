@@ -5,6 +5,7 @@
 #include "catalogue/forms/cataloguegrid.h"
 #include "metadata/genres.h"
 #include "platform/errors.h"
+#include "platform/filelisting.h"
 #include "platform/programfolder.h"
 #include "platform/prompter.h"
 #include "platform/widgets/dbgrid.h"
@@ -674,16 +675,13 @@ void Tmp3db::buildCataloguePanel()
 void Tmp3db::FormCreate()
 {
     mp3db = this;
-    try {
+    // A failed step is shown, the rest are skipped, and the window opens all the same.
+    reportFailures([&] {
         const QString folder = ProgramFolder();
 
         const QString setupVal = folder + QStringLiteral("setup.val");
-        if (QFileInfo::exists(setupVal)) {
-            QFile file(setupVal);
-            if (!file.remove())
-                throw IoError(QStringLiteral("Cannot erase \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(setupVal), file.errorString()));
-        }
+        if (QFileInfo::exists(setupVal))
+            eraseFile(setupVal);
 
         m_hintHandlerInstalled = true;
 
@@ -694,12 +692,9 @@ void Tmp3db::FormCreate()
             ShowUpgradeDialog();
 
         catalogue.CreateMissingFiles();
-        if (tMp3)
-            tMp3->onPostError = [this](Table& table, const TableError& error) {
-                return tMp3PostError(table, error);
-            };
-        if (tSetup && !tSetup->afterPost)
-            tSetup->afterPost = [this](Table&) { tSetupAfterPost(); };
+        tMp3->onPostError = [this](Table& table, const TableError& error) {
+            return tMp3PostError(table, error);
+        };
         catalogue.OpenTables();
         catalogue.StartUpOrder();
 
@@ -711,24 +706,13 @@ void Tmp3db::FormCreate()
         for (const QString& name : GenreNames)
             genres.append(name);
         DBGrid1->setPickList(DBGrid1->columnOfField(QStringLiteral("Genre")), genres);
-    } catch (const AbortError&) {
-    } catch (const Error& error) {
-        prompter().showError(error.message());
-    } catch (const std::exception& error) {
-        prompter().showError(QString::fromLocal8Bit(error.what()));
-    }
+    });
 }
 
 void Tmp3db::ShowUpgradeDialog()
 {
     if (upgradeDialog)
         upgradeDialog(*this);
-}
-
-void Tmp3db::tSetupAfterPost()
-{
-    if (tSetup)
-        tSetup->flushBuffers();
 }
 
 bool Tmp3db::event(QEvent* event)
@@ -818,30 +802,21 @@ void Tmp3db::Exit1Click()
 
 void Tmp3db::closeEvent(QCloseEvent* event)
 {
-    try {
+    // A failure abandons the close: the window stays until a later close succeeds.
+    const bool closed = reportFailures([&] {
         // A record still being edited in the grid is saved, not dropped with the window.
         if (tMp3->active())
             tMp3->checkBrowseMode();
         FormClose();
-        event->accept();
-    } catch (const AbortError&) {
-        event->ignore(); // the post error has been shown already
-    } catch (const Error& error) {
-        // The close is abandoned: the window stays until a later close succeeds.
-        event->ignore();
-        prompter().showError(error.message());
-    }
+    });
+    event->setAccepted(closed);
 }
 
 void Tmp3db::FormClose()
 {
     const QString playlist = ProgramFolder() + QStringLiteral("$$$PL.m3u");
-    if (!QFileInfo::exists(playlist))
-        return;
-    QFile file(playlist);
-    if (!file.remove())
-        throw IoError(QStringLiteral("Cannot erase \"%1\": %2")
-                          .arg(QDir::toNativeSeparators(playlist), file.errorString()));
+    if (QFileInfo::exists(playlist))
+        eraseFile(playlist);
 }
 
 bool Tmp3db::eventFilter(QObject* watched, QEvent* event)

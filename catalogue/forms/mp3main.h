@@ -226,7 +226,6 @@ public slots:
     void SpeedButton1Click();
     void BitBtn12Click();
     void Exit1Click();
-    void tSetupAfterPost();
 
     // Sort orders and the grid
     void SortByArtist1Click();

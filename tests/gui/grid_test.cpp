@@ -97,9 +97,14 @@ TEST_F(GridTest, EditingInPlacePostsWhenTheRowChanges)
 {
     Table* t = catalogue->tMp3;
     QAbstractItemModel* m = grid.model();
+    int resets = 0;
+    QObject receiver;
+    QObject::connect(m, &QAbstractItemModel::modelReset, &receiver, [&] { ++resets; });
     const QModelIndex album = m->index(5, grid.columnOfField(QStringLiteral("Album")));
     ASSERT_TRUE(m->setData(album, QStringLiteral("New Album"), Qt::EditRole));
     EXPECT_EQ(t->state(), DataSetState::Edit);
+    // Starting an edit repaints one row; the rows held stay.
+    EXPECT_EQ(resets, 0);
     EXPECT_EQ(cell(5, "Album"), QStringLiteral("New Album"));
     const QModelIndex size = m->index(5, grid.columnOfField(QStringLiteral("Size")));
     ASSERT_TRUE(m->setData(size, QLocale().toString(qint64(4000000)), Qt::EditRole));
