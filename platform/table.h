@@ -218,6 +218,12 @@ public:
     // Where a record being inserted shows among the others: -1 when not inserting.
     qint64 insertPosition() const;
 
+    // One ordered walk for the runs that read every record: a forward-only stream in the order
+    // in use, from the first record (or from `from`, which is visited first) to the last. The
+    // cursor does not move. visit returns false to stop the walk.
+    void walk(const std::function<bool(const Row&)>& visit,
+              const std::optional<Row>& from = std::nullopt) const;
+
     QSqlDatabase database() const;
 
 signals:

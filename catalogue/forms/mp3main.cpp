@@ -3,6 +3,7 @@
 #include "platform/widgets/application.h"
 #include "catalogue/columns.h"
 #include "catalogue/forms/cataloguegrid.h"
+#include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
@@ -178,6 +179,7 @@ void Tmp3db::SetHint(QObject* component, const QString& hint)
 Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder())
 {
     initResources();
+    installBusyWindow(this);
     setObjectName(QStringLiteral("mp3db"));
     setWindowTitle(QStringLiteral("Vantuna"));
 

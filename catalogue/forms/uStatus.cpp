@@ -305,4 +305,16 @@ void BusyWindow::resumeAnimation()
         m_window->Animate1->setActive(true);
 }
 
+void installBusyWindow(QWidget* owner)
+{
+    QPointer<QWidget> guardedOwner(owner);
+    setProgressFactory([guardedOwner](const QString& caption, BusyClip clip, int max) {
+        static constexpr CommonAVI clips[] = {CommonAVI::aviNone, CommonAVI::aviFindFile,
+                                              CommonAVI::aviCopyFiles, CommonAVI::aviCopyFile,
+                                              CommonAVI::aviDeleteFile};
+        return std::unique_ptr<Progress>(
+            new BusyWindow(guardedOwner.data(), caption, clips[int(clip)], max));
+    });
+}
+
 } // namespace vantuna

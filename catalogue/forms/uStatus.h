@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/progress.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QBasicTimer>
@@ -85,29 +87,32 @@ extern QPointer<TStatus> Status;
 
 // What a long operation does with the busy window, with the closing step in the destructor so
 // that it runs however the operation ends.
-class BusyWindow
+class BusyWindow final : public Progress
 {
 public:
     // progressMax < 0 keeps the progress bar hidden.
     BusyWindow(QWidget* owner, const QString& caption, CommonAVI clip, int progressMax = -1);
-    ~BusyWindow();
+    ~BusyWindow() override;
     BusyWindow(const BusyWindow&) = delete;
     BusyWindow& operator=(const BusyWindow&) = delete;
 
     TStatus* window() const { return m_window; }
     // Label1's text, painted at once.
-    void setLabel(const QString& text);
+    void setLabel(const QString& text) override;
     // One item done: the progress bar steps, and the window paints.
-    void step();
+    void step() override;
     // Lets the window paint and the animation move between items.
-    void keepPainting();
+    void keepPainting() override;
     // A prompt in the middle of the run stops the animation while it waits.
-    void pauseAnimation();
-    void resumeAnimation();
+    void pauseAnimation() override;
+    void resumeAnimation() override;
 
 private:
     QPointer<TStatus> m_window;
     QElapsedTimer m_sincePaint;
 };
+
+// Makes openProgress show the busy window, owned by owner.
+void installBusyWindow(QWidget* owner);
 
 } // namespace vantuna

@@ -21,6 +21,16 @@ public:
 // the work ended without an exception.
 bool reportFailures(const std::function<void()>& work);
 
+// A handler for connect(): its failure reaches the standard error box before control returns
+// into Qt.
+template <class Handler>
+auto guarded(Handler handler)
+{
+    return [handler = std::move(handler)](auto&&... args) {
+        reportFailures([&] { handler(std::forward<decltype(args)>(args)...); });
+    };
+}
+
 // Centres a window on its screen, the first time it is shown.
 void centreOnScreen(QWidget* window);
 
