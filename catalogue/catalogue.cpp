@@ -201,4 +201,9 @@ QStringList Catalogue::RetainedFolders() const
     return out;
 }
 
+bool Catalogue::SwapArtistTitle() const
+{
+    return tSetup && tSetup->active() && !tSetup->isEmpty() && tSetupAT->asBoolean();
+}
+
 } // namespace vantuna

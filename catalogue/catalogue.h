@@ -45,6 +45,8 @@ public:
     // Adds folder to the retained folders unless it is already one of them (exact comparison).
     void RememberFolder(const QString& folder);
     QStringList RetainedFolders() const;
+    // The setting AT: artist and title swapped after a template match.
+    bool SwapArtistTitle() const;
 
     Table* tMp3 = nullptr;
     Table* tSetup = nullptr;

@@ -3,8 +3,10 @@
 #include "metadata/id3tag.h"
 #include "metadata/mp3types.h"
 #include "metadata/mpegheader.h"
+#include "metadata/templates.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -63,6 +65,19 @@ struct MainState
     QString SelectionSizeText;
 
     TTagBuffer TagBuffer;
+
+    // The template list, read afresh from the template file before each matching run.
+    QStringList TemplateList;
+    void LoadTemplateList(const QString& programFolder)
+    {
+        TemplateList = vantuna::LoadTemplateList(programFolder);
+    }
+    // Splits name by the templates into ParsedArtist and ParsedTitle; AT swaps the two.
+    bool MatchTemplate(const QString& name, bool AT)
+    {
+        return vantuna::MatchTemplate(TemplateList, name, AT, TemplatePrefix, TemplateSeparator,
+                                      TemplateSuffix, ParsedArtist, ParsedTitle);
+    }
 
     // The header and tag routines work on CurrentFile, relative to the current folder.
     bool ReadMpegHeader() { return vantuna::ReadMpegHeader(CurrentFile, MpegHeaderInfo); }

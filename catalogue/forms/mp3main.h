@@ -63,10 +63,8 @@ public:
         vantuna::ShellOpen(file, parameters, folder, showMode);
     }
 
-    // TemplateList, the hidden sorted ListBox1: filled afresh from the template file before
-    // each matching run.
+    // Reads the template list afresh and shows it in the hidden ListBox1.
     void LoadTemplateList();
-    QStringList TemplateList() const;
     // Splits name by the templates; the swap setting AT is read at each call.
     bool MatchTemplate(const QString& name);
 

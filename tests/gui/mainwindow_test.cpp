@@ -687,7 +687,7 @@ TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
     file.write("artist_title\r\nB artist - title\nArtist - title\n");
     file.close();
     w.LoadTemplateList();
-    EXPECT_EQ(w.TemplateList(), (QStringList{QStringLiteral("Artist - title"),
+    EXPECT_EQ(w.TemplateList, (QStringList{QStringLiteral("Artist - title"),
                                              QStringLiteral("artist_title"),
                                              QStringLiteral("B artist - title")}));
     ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
