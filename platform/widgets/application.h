@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <type_traits>
 
 namespace vantuna {
 
@@ -26,8 +27,14 @@ bool reportFailures(const std::function<void()>& work);
 template <class Handler>
 auto guarded(Handler handler)
 {
-    return [handler = std::move(handler)](auto&&... args) {
-        reportFailures([&] { handler(std::forward<decltype(args)>(args)...); });
+    // A signal may carry more arguments than the handler takes (clicked(bool)): they are dropped.
+    return [handler = std::move(handler)](auto&&... args) mutable {
+        reportFailures([&] {
+            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
     };
 }
 
