@@ -196,6 +196,7 @@ bool SaveShownTag(MainState& state, TagEdits& edits)
     NormalizeTag(stored);
     for (const Place& p : places)
         p.text = padded(TagText(stored, p.field), p.width);
+    edits.genre = editGenre(stored.Genre());
 
     const bool written = state.WriteTag();
     if (written)
