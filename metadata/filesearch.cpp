@@ -17,7 +17,8 @@ bool SearchFile(const QString& name, TSearchRec& found)
     if (name.isEmpty())
         return false;
     const QFileInfo info(name);
-    if (!info.exists() || info.isDir())
+    // Only a regular file: reading a pipe or a device would block or never end.
+    if (!info.isFile())
         return false;
     found.Name = info.fileName();
     found.Size = info.size();

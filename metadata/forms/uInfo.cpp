@@ -448,6 +448,10 @@ void TInfo::BitBtn2Click()
 
 void TInfo::BitBtn3Click()
 {
+    // CurrentFile names no file of this dialog until one is shown: writing it could hit a
+    // namesake in this folder.
+    if (!m_shownAnyFile)
+        return;
     TagEdits edits;
     edits.artist = artistEdit->text();
     edits.title = titleEdit->text();

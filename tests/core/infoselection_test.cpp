@@ -2,6 +2,7 @@
 
 #include "catalogue/mainstate.h"
 #include "filesizelimit.h"
+#include "metadata/filesearch.h"
 #include "metadata/id3tag.h"
 #include "metadata/mpegheader.h"
 #include "metadata_testfiles.h"
@@ -13,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -147,6 +152,44 @@ protected:
 private:
     ProgressFactory m_previousFactory;
 };
+
+// --- The file search ---------------------------------------------------------------------------
+
+TEST_F(InfoSelectionTest, SearchFindsRegularFilesOnly)
+{
+    copy("lame_cbr128_plain.mp3", "song.mp3");
+    copy("lame_cbr128_plain.mp3", ".hidden.mp3");
+    copy("lame_cbr128_plain.mp3", "readonly.mp3");
+    QFile::setPermissions("readonly.mp3", QFileDevice::ReadOwner);
+    ASSERT_TRUE(QDir().mkdir("folder.mp3"));
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(mkfifo("pipe.mp3", 0600), 0); // reading it would block the program
+#endif
+    const struct
+    {
+        const char* name;
+        bool found;
+    } cases[] = {{"song.mp3", true},
+                 {".hidden.mp3", true},
+                 {"readonly.mp3", true},
+                 {"folder.mp3", false},
+                 {"pipe.mp3", false},
+                 {"gone.mp3", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        TSearchRec rec;
+        rec.Name = QStringLiteral("before");
+        EXPECT_EQ(SearchFile(QString::fromLatin1(c.name), rec), c.found) << c.name;
+        EXPECT_EQ(rec.Name, c.found ? QString::fromLatin1(c.name) : QStringLiteral("before"));
+        if (c.found) {
+            EXPECT_EQ(rec.Size, QFile(c.name).size()) << c.name;
+        }
+    }
+    // A path finds the file; the record holds its bare name.
+    TSearchRec rec;
+    ASSERT_TRUE(SearchFile(QDir(folder).filePath("song.mp3"), rec));
+    EXPECT_EQ(rec.Name, QStringLiteral("song.mp3"));
+}
 
 // --- Texts and totals -------------------------------------------------------------------------
 

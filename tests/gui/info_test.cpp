@@ -502,6 +502,25 @@ TEST_F(InfoDialogTest, SaveWritesTheEditsAndShowsWhatTheFileHolds)
     EXPECT_EQ(QFile(path("a.mp3")).size(), size + 128);
 }
 
+TEST_F(InfoDialogTest, WithNothingShownSaveWritesNoFile)
+{
+    copy("lame_cbr128_plain.mp3", "a.mp3");
+    copy("lame_cbr128_plain.mp3", "other.mp3");
+    const QByteArray other = ReadAll(path("other.mp3"));
+    list({0});
+    ASSERT_TRUE(QFile::remove(path("a.mp3")));          // gone before the dialog opens
+    w().CurrentFile.Name = QStringLiteral("other.mp3"); // left from earlier work
+    w().CurrentFile.Size = other.size();
+    TInfo info(w());
+    open(info);
+    EXPECT_TRUE(info.fileNamePanel->text().isEmpty());
+    EXPECT_TRUE(edits(info).join(QString()).isEmpty());
+    info.artistEdit->setText(QStringLiteral("Artist"));
+    QTest::mouseClick(info.saveButton, Qt::LeftButton);
+    EXPECT_EQ(ReadAll(path("other.mp3")), other);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
 TEST_F(InfoDialogTest, SaveThatFailsSaysCouldNotSaveTag)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3");
