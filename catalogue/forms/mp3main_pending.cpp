@@ -10,7 +10,6 @@ void Tmp3db::UndoRename1Click() {}
 void Tmp3db::BitBtn8Click() {}
 void Tmp3db::BitBtn10Click() {}
 void Tmp3db::BitBtn11Click() {}
-void Tmp3db::BitBtn13Click() {}
 void Tmp3db::importClick() {}
 void Tmp3db::BitBtn1Click() {}
 void Tmp3db::BitBtn5Click() {}
