@@ -70,10 +70,9 @@ void RenameRun::RenameOneFile(const QString& folder, const QString& oldName)
 {
     m_state.CurrentFolder = withSeparator(folder);
     QString newName = oldName;
-    if (!prompter().inputQuery(QStringLiteral("Rename"),
-                               QStringLiteral("Rename ") + oldName.left(30) +
-                                   QStringLiteral(" to:"),
-                               newName))
+    if (!prompter().inputQuery(
+            QStringLiteral("Rename"),
+            QStringLiteral("Rename ") + oldName.left(30) + QStringLiteral(" to:"), newName))
         return;
     ClearUndoRename();
     const QString from = m_state.CurrentFolder + oldName;
@@ -217,8 +216,8 @@ void RenameRun::UndoRename()
         prompter().messageDlg(QStringLiteral("Undo not complete: Item(s) could not be renamed"),
                               MsgType::Warning, mbOK);
     else
-        prompter().messageDlg(QStringLiteral("Undo completed successfully"),
-                              MsgType::Information, mbOK);
+        prompter().messageDlg(QStringLiteral("Undo completed successfully"), MsgType::Information,
+                              mbOK);
     m_ui.setUndoEnabled(false);
 }
 

@@ -24,10 +24,10 @@ struct RenameDefaults
 // What the per-file prompt shows.
 struct RenamePromptRequest
 {
-    bool tagMode = false;   // "Update Tag from Name": old and new tag texts instead of names
-    QString oldText;        // RenameOldText
-    QString newText;        // RenameNewText
-    QString tagArtist;      // the artist and title about to be written, tag mode only
+    bool tagMode = false; // "Update Tag from Name": old and new tag texts instead of names
+    QString oldText;      // RenameOldText
+    QString newText;      // RenameNewText
+    QString tagArtist;    // the artist and title about to be written, tag mode only
     QString tagTitle;
 };
 
@@ -50,8 +50,8 @@ struct RenamePromptReply
 // One entry the cache mode proposes instead of renaming.
 struct CacheEntry
 {
-    QString name;   // the proposed name
-    QString path;   // short path of the file under the name it has on disk
+    QString name; // the proposed name
+    QString path; // short path of the file under the name it has on disk
     qint64 size = 0;
     QString folder; // CurrentFolder
 };

@@ -17,8 +17,7 @@ namespace vantuna {
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -128,7 +127,7 @@ void TRenWiz::FormActivate(const RenameDefaults& defaults)
     targetTemplateBox->addItems(defaults.Templates);
     const int index = defaults.TemplateIndex;
     targetTemplateBox->setCurrentIndex(index >= 0 && index < defaults.Templates.size() ? index
-                                                                                        : -1);
+                                                                                       : -1);
 }
 
 TRenameOptions TRenWiz::readOptions() const

@@ -25,18 +25,18 @@ public:
     // The options after OK; nothing after Cancel, Esc or the close box.
     std::optional<TRenameOptions> options() const { return m_options; }
 
-    QCheckBox* findReplaceCheck = nullptr;       // CheckBox1
-    QComboBox* targetTemplateBox = nullptr;      // ComboBox1
-    QCheckBox* removeCharactersCheck = nullptr;  // CheckBox2
-    QLineEdit* charactersEdit = nullptr;         // Edit3
-    QCheckBox* changeTextCheck = nullptr;        // CheckBox3
-    QRadioButton* lowercaseRadio = nullptr;      // RadioButton1
-    QRadioButton* uppercaseRadio = nullptr;      // RadioButton2
-    QRadioButton* capitalizedRadio = nullptr;    // RadioButton3
-    QButtonGroup* tagModeGroup = nullptr;        // RadioGroup1
-    QCheckBox* promptCheck = nullptr;            // CheckBox4
-    QPushButton* okButton = nullptr;             // BitBtn1
-    QPushButton* cancelButton = nullptr;         // BitBtn2
+    QCheckBox* findReplaceCheck = nullptr;      // CheckBox1
+    QComboBox* targetTemplateBox = nullptr;     // ComboBox1
+    QCheckBox* removeCharactersCheck = nullptr; // CheckBox2
+    QLineEdit* charactersEdit = nullptr;        // Edit3
+    QCheckBox* changeTextCheck = nullptr;       // CheckBox3
+    QRadioButton* lowercaseRadio = nullptr;     // RadioButton1
+    QRadioButton* uppercaseRadio = nullptr;     // RadioButton2
+    QRadioButton* capitalizedRadio = nullptr;   // RadioButton3
+    QButtonGroup* tagModeGroup = nullptr;       // RadioGroup1
+    QCheckBox* promptCheck = nullptr;           // CheckBox4
+    QPushButton* okButton = nullptr;            // BitBtn1
+    QPushButton* cancelButton = nullptr;        // BitBtn2
 
 private:
     void FormActivate(const RenameDefaults& defaults);

@@ -467,8 +467,8 @@ TEST_F(RenameRuns, ThePromptsAnswers)
     abort.result = PromptAbort;
     abort.newText = S("never.mp3");
     ui.replies = {edited, cancel, take, abort};
-    run.ExtendedRename(m_dir.path(), {S("a_1.mp3"), S("b_2.mp3"), S("c_3.mp3"), S("d_4.mp3"),
-                                      S("e_5.mp3")});
+    run.ExtendedRename(m_dir.path(),
+                       {S("a_1.mp3"), S("b_2.mp3"), S("c_3.mp3"), S("d_4.mp3"), S("e_5.mp3")});
     EXPECT_EQ(files(), (QStringList{S("b_2.mp3"), S("c 3.mp3"), S("d_4.mp3"), S("e_5.mp3"),
                                     S("edited.mp3")}));
     ASSERT_EQ(ui.requests.size(), 4u); // nothing after the Abort
@@ -497,8 +497,7 @@ TEST_F(RenameRuns, UpdateTagFromNameWritesTheTagAndKeepsNameAndAudio)
     ui.options->ChangeText = true;
     ui.options->Capitalized = true;
     run.ExtendedRename(m_dir.path(), {S("queen_-_bohemian rhapsody.mp3"), S("untagged name.mp3")});
-    EXPECT_EQ(files(),
-              (QStringList{S("queen_-_bohemian rhapsody.mp3"), S("untagged name.mp3")}));
+    EXPECT_EQ(files(), (QStringList{S("queen_-_bohemian rhapsody.mp3"), S("untagged name.mp3")}));
     EXPECT_TRUE(undoLog().isEmpty());
 
     TSearchRec rec;
