@@ -4,9 +4,7 @@ namespace vantuna {
 
 // The commands whose work belongs to the other subsystems: each moves to its own subsystem's
 // file when that work is written.
-void Tmp3db::RenameClick() {}
 void Tmp3db::RecursiveRename1Click() {}
-void Tmp3db::UndoRename1Click() {}
 void Tmp3db::BitBtn8Click() {}
 void Tmp3db::BitBtn10Click() {}
 void Tmp3db::BitBtn11Click() {}

@@ -1,0 +1,31 @@
+#include "importrename/forms/renameui.h"
+
+#include "importrename/forms/uRenProm.h"
+#include "importrename/forms/uRename.h"
+#include "platform/progress.h"
+
+#include <QAction>
+
+namespace vantuna {
+
+std::optional<TRenameOptions> RenameDialogs::askRenameOptions(const RenameDefaults& defaults)
+{
+    TRenWiz dialog(defaults, m_owner);
+    dialog.exec();
+    return dialog.options();
+}
+
+RenamePromptReply RenameDialogs::askRename(const RenamePromptRequest& request)
+{
+    TRenPrompt dialog(request, m_owner);
+    dialog.exec();
+    return dialog.reply();
+}
+
+void RenameDialogs::setUndoEnabled(bool enabled)
+{
+    if (m_undoEntry)
+        m_undoEntry->setEnabled(enabled);
+}
+
+} // namespace vantuna

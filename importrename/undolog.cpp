@@ -1,0 +1,63 @@
+#include "importrename/undolog.h"
+
+#include "catalogue/catalogue.h"
+#include "platform/filemove.h"
+
+namespace vantuna {
+
+void UndoLog::Clear()
+{
+    Table& t = *m_catalogue.tUndoRen;
+    t.close();
+    t.setExclusive(true);
+    try {
+        t.emptyTable();
+    } catch (...) {
+        t.setExclusive(false);
+        t.open();
+        throw;
+    }
+    t.setExclusive(false);
+    t.open();
+    t.flushBuffers();
+}
+
+void UndoLog::WritePair(const QString& oldPath, const QString& newPath)
+{
+    Table& t = *m_catalogue.tUndoRen;
+    if (!t.active())
+        t.open();
+    // Inserting before the current record twice puts the new path ahead of the old one, and
+    // the pair ahead of the pairs written before it.
+    t.insert();
+    m_catalogue.tUndoRenF->setAsString(oldPath);
+    t.insert();
+    m_catalogue.tUndoRenF->setAsString(newPath);
+    t.post();
+}
+
+UndoLog::UndoResult UndoLog::Undo()
+{
+    Table& t = *m_catalogue.tUndoRen;
+    if (!t.active())
+        t.open();
+    UndoResult result;
+    t.first();
+    while (!t.eof()) {
+        const QString newPath = m_catalogue.tUndoRenF->asString();
+        t.next();
+        if (t.eof()) {
+            // A pair cut in half cannot be undone.
+            ++result.failed;
+            break;
+        }
+        const QString oldPath = m_catalogue.tUndoRenF->asString();
+        t.next();
+        ++result.pairs;
+        if (!MoveFileNoReplace(newPath, oldPath))
+            ++result.failed;
+    }
+    return result;
+}
+
+} // namespace vantuna

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace vantuna {
+
+class Catalogue;
+
+// The undo log of renames, "undoRen.db": read from its first record on, the pairs of the most
+// recent rename first, each pair the new full path and then the old one.
+class UndoLog
+{
+public:
+    explicit UndoLog(Catalogue& catalogue) : m_catalogue(catalogue) {}
+
+    // Empties the log and leaves it open (exclusive use for the emptying only). A table that
+    // cannot be emptied raises TableError.
+    void Clear();
+    // Logs one rename that succeeded, ahead of the pairs before it.
+    void WritePair(const QString& oldPath, const QString& newPath);
+
+    struct UndoResult
+    {
+        int pairs = 0;
+        int failed = 0;
+    };
+    // Renames every logged new path back to its old path in reading order, so that the last
+    // rename is undone first and chains unwind; a failure does not stop the others, and nothing
+    // is ever replaced. The log itself stays.
+    UndoResult Undo();
+
+private:
+    Catalogue& m_catalogue;
+};
+
+} // namespace vantuna
