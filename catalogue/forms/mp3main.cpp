@@ -3,6 +3,7 @@
 #include "platform/widgets/application.h"
 #include "catalogue/columns.h"
 #include "catalogue/forms/cataloguegrid.h"
+#include "catalogue/forms/mp3main_commands.h"
 #include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
 #include "platform/errors.h"
@@ -29,13 +30,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QToolButton>
 
 // The built-in resources live in a static library: they must be registered by name.
@@ -60,94 +58,6 @@ QFrame* makePanel(QWidget* parent, const char* name)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     return panel;
-}
-
-QIcon standardIcon(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which);
-}
-
-// Small pictures the style has no standard icon for.
-enum class Picture
-{
-    Find,
-    FindAgain,
-    Kill,
-    Jump,
-    Info,
-    Stats
-};
-
-QIcon paintedIcon(Picture picture)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(QStringLiteral("#2f4f7f"));
-    switch (picture) {
-    case Picture::Find:
-    case Picture::FindAgain: {
-        p.setPen(QPen(ink, 3));
-        p.setBrush(QColor(QStringLiteral("#cfe3ff")));
-        p.drawEllipse(QRectF(4, 4, 16, 16));
-        p.setPen(QPen(QColor(QStringLiteral("#6b4a2b")), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(18, 18), QPointF(27, 27));
-        if (picture == Picture::FindAgain) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(QStringLiteral("#2e9e3e")));
-            QPainterPath arrow;
-            arrow.moveTo(20, 2);
-            arrow.lineTo(31, 8);
-            arrow.lineTo(20, 14);
-            arrow.closeSubpath();
-            p.drawPath(arrow);
-        }
-        break;
-    }
-    case Picture::Kill: {
-        p.setPen(QPen(QColor(QStringLiteral("#b00020")), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(7, 7), QPointF(25, 25));
-        p.drawLine(QPointF(25, 7), QPointF(7, 25));
-        break;
-    }
-    case Picture::Jump: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        QPainterPath arrow;
-        arrow.moveTo(4, 12);
-        arrow.lineTo(18, 12);
-        arrow.lineTo(18, 5);
-        arrow.lineTo(29, 16);
-        arrow.lineTo(18, 27);
-        arrow.lineTo(18, 20);
-        arrow.lineTo(4, 20);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
-        break;
-    }
-    case Picture::Info: {
-        p.setPen(QPen(ink, 2));
-        p.setBrush(QColor(QStringLiteral("#fff7c2")));
-        p.drawRoundedRect(QRectF(6, 3, 20, 26), 2, 2);
-        p.setPen(QPen(ink, 2));
-        for (int y = 9; y <= 23; y += 5)
-            p.drawLine(10, y, 22, y);
-        break;
-    }
-    case Picture::Stats: {
-        p.setPen(Qt::NoPen);
-        const QColor colours[] = {QColor(QStringLiteral("#d9822b")),
-                                  QColor(QStringLiteral("#2e9e3e")), ink};
-        const int heights[] = {12, 20, 26};
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(colours[i]);
-            p.drawRect(QRectF(4 + i * 9, 29 - heights[i], 7, heights[i]));
-        }
-        break;
-    }
-    }
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -216,51 +126,69 @@ Tmp3db::~Tmp3db()
         mp3db = nullptr;
 }
 
-QAction* Tmp3db::addEntry(QMenu* menu, const char* name, const QString& caption,
-                          const QKeySequence& shortcut, int tag, const QString& hint,
-                          void (Tmp3db::*handler)())
+QAction* Tmp3db::addEntry(QMenu* menu, const MenuCommand& command)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    action->setProperty("Tag", tag);
-    SetHint(action, hint);
-    if (handler)
-        connect(action, &QAction::triggered, this, handler);
+    QAction* action = nullptr;
+    if (!command.caption) {
+        action = menu->addSeparator();
+        action->setObjectName(QString::fromLatin1(command.name));
+        action->setParent(this);
+        this->*command.member = action;
+        return action;
+    }
+    action = new QAction(QString::fromLatin1(command.caption), this);
+    action->setObjectName(QString::fromLatin1(command.name));
+    action->setShortcut(QKeySequence(command.key));
+    action->setProperty("Tag", command.tag);
+    SetHint(action, QString::fromLatin1(command.hint));
+    action->setCheckable(command.flags & Checkable);
+    action->setChecked(command.flags & Checked);
+    if (command.flags & StartsDisabled)
+        action->setEnabled(false);
+    if (command.handler)
+        connect(action, &QAction::triggered, this, command.handler);
+    if (command.sortColumn >= 0) {
+        SortGroup->addAction(action);
+        m_sortEntries[command.sortColumn] = action;
+    }
     if (menu)
         menu->addAction(action);
+    else
+        mainMenu->addAction(action);
     m_taggedComponents.append(action);
+    this->*command.member = action;
     return action;
 }
 
-QPushButton* Tmp3db::addButton(QWidget* parent, const char* name, const QString& caption, int tag,
-                               const QString& hint, const QIcon& icon, void (Tmp3db::*handler)())
+QPushButton* Tmp3db::addButton(QWidget* parent, QPushButton* Tmp3db::*member)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("Tag", tag);
-    button->setIcon(icon);
+    const ButtonCommand& command = buttonCommand(member);
+    auto* button = new QPushButton(QString::fromLatin1(command.caption), parent);
+    button->setObjectName(QString::fromLatin1(command.name));
+    button->setProperty("Tag", command.tag);
+    button->setIcon(glyphIcon(command.glyph));
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::TabFocus);
-    SetHint(button, hint);
-    if (handler)
-        connect(button, &QPushButton::clicked, this, handler);
+    SetHint(button, QString::fromLatin1(command.hint));
+    connect(button, &QPushButton::clicked, this, command.handler);
     m_taggedComponents.append(button);
+    this->*member = button;
     return button;
 }
 
-QToolButton* Tmp3db::addSpeedButton(QWidget* parent, const char* name, const QString& hint,
-                                    const QIcon& icon, void (Tmp3db::*handler)())
+QToolButton* Tmp3db::addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*member)
 {
+    const ButtonCommand& command = buttonCommand(member);
     auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("Tag", 0);
-    button->setIcon(icon);
+    button->setObjectName(QString::fromLatin1(command.name));
+    button->setProperty("Tag", command.tag);
+    button->setIcon(glyphIcon(command.glyph));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    SetHint(button, hint);
-    connect(button, &QToolButton::clicked, this, handler);
+    SetHint(button, QString::fromLatin1(command.hint));
+    connect(button, &QToolButton::clicked, this, command.handler);
+    this->*member = button;
     return button;
 }
 
@@ -280,173 +208,26 @@ void Tmp3db::buildMenu()
     mainMenu = new QMenuBar(this);
     mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     setMenuBar(mainMenu);
-
-    auto addMenu = [this](const char* name, const QString& caption) {
-        auto* menu = mainMenu->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setProperty("Tag", 0);
-        return menu;
-    };
-    auto addSeparator = [this](QMenu* menu, const char* name) {
-        QAction* separator = menu->addSeparator();
-        separator->setObjectName(QString::fromLatin1(name));
-        separator->setParent(this);
-        return separator;
-    };
-    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
-
-    fileMenu = addMenu("File1", QStringLiteral("&File"));
-    renameEntry = addEntry(fileMenu, "Rename1", QStringLiteral("&Rename"), key(Qt::Key_F2), 1,
-                           QStringLiteral("|Rename a File"), &Tmp3db::RenameClick);
-    extendedRenameEntry = addEntry(
-        fileMenu, "ExtendedRename1", QStringLiteral("&Extended Rename"), key(Qt::CTRL | Qt::Key_F2),
-        1, QStringLiteral("|Rename file(s) based on advanced criteria"), &Tmp3db::RenameClick);
-    globalRenameEntry = addEntry(
-        fileMenu, "RecursiveRename1", QStringLiteral("Global Rename"),
-        key(Qt::CTRL | Qt::SHIFT | Qt::Key_F2), 0,
-        QStringLiteral("|Perform Extended Rename, by including current Folder and all Sub-folders"),
-        &Tmp3db::globalRenameClick);
-    undoRenameEntry =
-        addEntry(fileMenu, "UndoRename1", QStringLiteral("&Undo Rename"), key(Qt::CTRL | Qt::Key_Z),
-                 0, QStringLiteral("|Restore original filenames even after a multiple rename"),
-                 &Tmp3db::undoRenameClick);
-    undoRenameEntry->setEnabled(false);
-    deleteEntry =
-        addEntry(fileMenu, "Delete1", QStringLiteral("&Delete"), key(Qt::SHIFT | Qt::Key_Delete), 1,
-                 QStringLiteral("|Delete file(s)"), &Tmp3db::deleteFilesClick);
-    playEntry = addEntry(fileMenu, "PlayDblClick1", QStringLiteral("&Play"), {}, 1,
-                         QStringLiteral("|Play selection(s)"), &Tmp3db::playClick);
-    writePlaylistEntry =
-        addEntry(fileMenu, "WritePlaylist1", QStringLiteral("&Write Playlist"), {}, 2,
-                 QStringLiteral("|Write selections to a playlist file that can be "
-                                "loaded and played via the File Box"),
-                 &Tmp3db::writePlaylistClick);
-    decodeEntry =
-        addEntry(fileMenu, "DecodeL3Dec1", QStringLiteral("Decode (&L3Dec)"), {}, 2,
-                 QStringLiteral("|Decode mp3's (with L3Dec) to a directory of your choice"),
-                 &Tmp3db::decodeClick);
-    fileMenuSeparator = addSeparator(fileMenu, "N3");
-    refreshEntry = addEntry(fileMenu, "Refresh1", QStringLiteral("&Refresh"), key(Qt::Key_F5), 0,
-                            QStringLiteral("|Refresh the File List Box"), &Tmp3db::refreshClick);
-    selectAllEntry =
-        addEntry(fileMenu, "SelectAll1", QStringLiteral("Select &All"), key(Qt::CTRL | Qt::Key_A),
-                 0, QStringLiteral("|Select All files"), &Tmp3db::selectAllClick);
-    infoEntry = addEntry(fileMenu, "InfoandID3TagEditor1",
-                         QStringLiteral("&Info and ID3 Tag Editor"), key(Qt::CTRL | Qt::Key_I), 1,
-                         QStringLiteral("|Info and ID3 Tag Editor"), &Tmp3db::infoClick);
-    importEntry =
-        addEntry(fileMenu, "ImporttoVantuna1", QStringLiteral("&Import Files to Vantuna"), {}, 0,
-                 QStringLiteral("|Import to Vantuna (Dialog Box)"), &Tmp3db::importClick);
-    exitSeparator = addSeparator(fileMenu, "N1");
-    exitEntry = addEntry(fileMenu, "Exit1", QStringLiteral("E&xit"), {}, 0,
-                         QStringLiteral("|Exit Vantuna"), &Tmp3db::exitClick);
-
-    toolsMenu = addMenu("Tools1", QStringLiteral("&Vantuna"));
-    jumpEntry = addEntry(toolsMenu, "Jump1", QStringLiteral("&Jump"), key(Qt::Key_F4), 0,
-                         QStringLiteral("|Jump to a field starting with character(s) you type in, "
-                                        "depending on the Sort Order"),
-                         &Tmp3db::jumpClick);
-    findTextEntry =
-        addEntry(toolsMenu, "FindText1", QStringLiteral("&Find Text"), key(Qt::CTRL | Qt::Key_F), 0,
-                 QStringLiteral("|Find ANY text in the Vantuna"), &Tmp3db::findTextClick);
-    findAgainEntry =
-        addEntry(toolsMenu, "FindAgain1", QStringLiteral("Find &Again"), key(Qt::Key_F3), 0,
-                 QStringLiteral("|Repeat the Text Find"), &Tmp3db::findAgainClick);
-    replaceLocationEntry =
-        addEntry(toolsMenu, "ReplaceWhere1", QStringLiteral("&Replace Location"), {}, 0,
-                 QStringLiteral("|Replace a Location value throughout the Vantuna"),
-                 &Tmp3db::replaceLocationClick);
-    exchangeSeparator = addSeparator(toolsMenu, "N4");
-    importVntEntry = addEntry(toolsMenu, "Importvnt1", QStringLiteral("&Import Vnt"), {}, 0,
-                              QStringLiteral("|Import Vantuna data that was Exported by this "
-                                             "program.  You will be prompted to enter a value for "
-                                             "Location"),
-                              &Tmp3db::importVntClick);
-    exportVntEntry =
-        addEntry(toolsMenu, "Exportvnt1", QStringLiteral("&Export Vnt"), {}, 0,
-                 QStringLiteral("|Export a Vnt file (Vantuna Data File) that can be "
-                                "imported by someone else using Vantuna.  The Location "
-                                "field is not saved"),
-                 &Tmp3db::exportVntClick);
-    exportHtmlEntry = addEntry(
-        toolsMenu, "ExportHTML1", QStringLiteral("Export &HTML"), {}, 0,
-        QStringLiteral("|Export Vantuna to an HTML File (by Sort Order) - configure under Setup"),
-        &Tmp3db::exportHtmlClick);
-    exportAsciiEntry = addEntry(toolsMenu, "ExportASCII1", QStringLiteral("Export &ASCII"), {}, 0,
-                                QStringLiteral("|Export Vantuna to an ASCII Text File (by Sort "
-                                               "Order) - configure under Setup"),
-                                &Tmp3db::exportAsciiClick);
-    reportSeparator = addSeparator(toolsMenu, "N5");
-    printPreviewEntry =
-        addEntry(toolsMenu, "PrintPreview1", QStringLiteral("&Print Preview"), {}, 0,
-                 QStringLiteral("|Preview a Report (by Sort Order) - configure under Setup"),
-                 &Tmp3db::printPreviewClick);
-
-    sortMenu = addMenu("Sort1", QStringLiteral("S&ort"));
     SortGroup = new QActionGroup(this);
     SortGroup->setObjectName(QStringLiteral("SortGroup"));
     SortGroup->setExclusive(true);
-    struct SortEntry
-    {
-        const char* name;
-        const char* caption;
-        Qt::Key key;
-        TCatalogueColumn column;
-        const char* hint;
-        void (Tmp3db::*handler)();
-        QAction** member;
-    };
-    const SortEntry sortEntries[] = {
-        {"SortByArtist1", "By &Artist", Qt::Key_F1, colArtist, "|Change Sort Order to Artist",
-         &Tmp3db::sortByArtistClick, &sortByArtistEntry},
-        {"SortByTitle1", "By &Title", Qt::Key_F2, colTitle, "|Change Sort Order to Title",
-         &Tmp3db::sortByTitleClick, &sortByTitleEntry},
-        {"SortByLocation1", "By &Location", Qt::Key_F3, colLocation,
-         "|Change Sort Order to Location", &Tmp3db::sortByLocationClick, &sortByLocationEntry},
-        {"SortByAlbum1", "By &Album", Qt::Key_F4, colAlbum, "|Change Sort Order to Album",
-         &Tmp3db::sortByAlbumClick, &sortByAlbumEntry},
-        {"SortByGenre1", "By &Genre", Qt::Key_F5, colGenre, "|Change Sort Order to Genre",
-         &Tmp3db::sortByGenreClick, &sortByGenreEntry},
-        {"SortByYear1", "By &Year", Qt::Key_F6, colYear, "|Change Sort Order to Year",
-         &Tmp3db::sortByYearClick, &sortByYearEntry},
-        {"SortByTime1", "By &Time", Qt::Key_F7, colTime, "|Change Sort Order to Time",
-         &Tmp3db::sortByTimeClick, &sortByTimeEntry},
-        {"SortByBitrate1", "By &Bitrate", Qt::Key_F8, colBitrate, "|Change Sort Order to Bitrate",
-         &Tmp3db::sortByBitrateClick, &sortByBitrateEntry},
-        {"SortByFrequency1", "By &Frequency", Qt::Key_F9, colFrequency,
-         "|Change Sort Order to Frequency", &Tmp3db::sortByFrequencyClick, &sortByFrequencyEntry},
-        {"SortBySize1", "By &Size", Qt::Key_F10, colSize, "|Change Sort Order to Size",
-         &Tmp3db::sortBySizeClick, &sortBySizeEntry},
-        {"SortByComment1", "By &Comment", Qt::Key_F11, colComment, "|Change Sort Order to Comment",
-         &Tmp3db::sortByCommentClick, &sortByCommentEntry},
-    };
-    for (const SortEntry& entry : sortEntries) {
-        QAction* action =
-            addEntry(sortMenu, entry.name, QString::fromLatin1(entry.caption),
-                     key(Qt::SHIFT | entry.key), 0, QString::fromLatin1(entry.hint), entry.handler);
-        action->setCheckable(true);
-        SortGroup->addAction(action);
-        *entry.member = action;
-        m_sortEntries[entry.column] = action;
+
+    QMenu* menu = nullptr;
+    for (const MenuCommand& command : menuCommands()) {
+        if (!command.menu) {
+            addEntry(nullptr, command);
+            continue;
+        }
+        if (!menu || menu->objectName() != QLatin1String(command.menu)) {
+            const MenuTitle& title = menuTitle(command.menu);
+            menu = mainMenu->addMenu(QString::fromLatin1(title.caption));
+            menu->setObjectName(QString::fromLatin1(title.name));
+            menu->menuAction()->setObjectName(QString::fromLatin1(title.name));
+            menu->menuAction()->setProperty("Tag", 0);
+            this->*title.member = menu;
+        }
+        addEntry(menu, command);
     }
-    sortByArtistEntry->setChecked(true);
-
-    setupEntry = addEntry(nullptr, "SetupM", QStringLiteral("&Setup"), {}, 0, QString(),
-                          &Tmp3db::setupClick);
-    mainMenu->addAction(setupEntry);
-
-    helpMenu = addMenu("Help1", QStringLiteral("&Help"));
-    // A checkable entry inverts its own check mark when it is chosen.
-    hintsEntry = addEntry(helpMenu, "Hints1", QStringLiteral("&Hints"), {}, 0,
-                          QStringLiteral("|Toggle the Hints System"), nullptr);
-    hintsEntry->setCheckable(true);
-    hintsEntry->setChecked(true);
-    propertiesEntry =
-        addEntry(helpMenu, "Properties1", QStringLiteral("&Properties"), key(Qt::CTRL | Qt::Key_F1),
-                 0, QStringLiteral("|Bring up a Properties Box"), &Tmp3db::propertiesClick);
-    aboutEntry = addEntry(helpMenu, "About1", QStringLiteral("&About"), {}, 0,
-                          QStringLiteral("|About Vantuna"), &Tmp3db::aboutClick);
 }
 
 void Tmp3db::buildFilePanel()
@@ -501,23 +282,9 @@ void Tmp3db::buildFilePanel()
     auto* commandLayout = new QVBoxLayout(fileCommandPanel);
     commandLayout->setContentsMargins(3, 2, 3, 2);
     commandLayout->setSpacing(3);
-    Rename = addButton(fileCommandPanel, "Rename", QStringLiteral("&Rename"), 1,
-                       QStringLiteral("|Rename one file, or bring up an Extended Rename Box if "
-                                      "many files are selected"),
-                       standardIcon(QStyle::SP_FileDialogDetailedView), &Tmp3db::RenameClick);
-    playButton = addButton(fileCommandPanel, "BitBtn8", QStringLiteral("&Play"), 1,
-                           QStringLiteral("|Play selection(s)"), standardIcon(QStyle::SP_MediaPlay),
-                           &Tmp3db::playClick);
-    writePlaylistButton =
-        addButton(fileCommandPanel, "BitBtn10", QStringLiteral("&Write PL"), 2,
-                  QStringLiteral("|Write selections to a playlist file that can be loaded "
-                                 "and played via the File Box"),
-                  standardIcon(QStyle::SP_DialogSaveButton), &Tmp3db::writePlaylistClick);
-    decodeButton =
-        addButton(fileCommandPanel, "BitBtn11", QStringLiteral("&Decode"), 2,
-                  QStringLiteral("|Decode mp3's (with L3Dec) to a directory of your choice"),
-                  standardIcon(QStyle::SP_MediaVolume), &Tmp3db::decodeClick);
-    for (QPushButton* button : {Rename, playButton, writePlaylistButton, decodeButton}) {
+    for (QPushButton* Tmp3db::*member : {&Tmp3db::Rename, &Tmp3db::playButton,
+                                         &Tmp3db::writePlaylistButton, &Tmp3db::decodeButton}) {
+        QPushButton* button = addButton(fileCommandPanel, member);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         commandLayout->addWidget(button);
     }
@@ -537,12 +304,8 @@ void Tmp3db::buildFilePanel()
     SetHint(ComboBoxDir, QStringLiteral("|Retains pathnames for easy access"));
     connect(ComboBoxDir, &QComboBox::activated, this, &Tmp3db::ComboBoxDirChange);
     bar->addWidget(ComboBoxDir, 1);
-    retainFolderButton =
-        addButton(fileBar, "BitBtn2", QString(), 0,
-                  QStringLiteral("|Add current path to the pathname retention list"),
-                  standardIcon(QStyle::SP_FileDialogNewFolder), &Tmp3db::retainFolderClick);
+    bar->addWidget(addButton(fileBar, &Tmp3db::retainFolderButton));
     retainFolderButton->setFixedWidth(26);
-    bar->addWidget(retainFolderButton);
     filterComboBox = new FilterComboBox(fileBar);
     filterComboBox->setObjectName(QStringLiteral("FilterComboBox1"));
     filterComboBox->setMinimumWidth(100);
@@ -550,46 +313,30 @@ void Tmp3db::buildFilePanel()
             QStringLiteral(
                 "|Filter Box.  Select a filter from the list to change the File Box filter"));
     bar->addWidget(filterComboBox);
-    this->import = addButton(fileBar, "import", QStringLiteral("Import"), 0,
-                             QStringLiteral("|Import to Vantuna (Dialog Box)"),
-                             standardIcon(QStyle::SP_ArrowDown), &Tmp3db::importClick);
-    bar->addWidget(this->import);
-    selectAllButton =
-        addButton(fileBar, "BitBtn7", QStringLiteral("All"), 0, QStringLiteral("|Select All files"),
-                  QIcon(), &Tmp3db::selectAllClick);
+    bar->addWidget(addButton(fileBar, &Tmp3db::import));
+    bar->addWidget(addButton(fileBar, &Tmp3db::selectAllButton));
     selectAllButton->setFixedWidth(36);
-    bar->addWidget(selectAllButton);
-    infoButton =
-        addButton(fileBar, "BitBtn13", QString(), 1, QStringLiteral("|Info and ID3 Tag Editor"),
-                  paintedIcon(Picture::Info), &Tmp3db::infoClick);
+    bar->addWidget(addButton(fileBar, &Tmp3db::infoButton));
     infoButton->setFixedWidth(26);
-    bar->addWidget(infoButton);
     selectedCountIndicator =
         addIndicator(fileBar, "Panel4", QStringLiteral("|Shows the number of files selected."), 36);
     bar->addWidget(selectedCountIndicator);
-    selectedTimeIndicator =
-        addIndicator(fileBar, "Panel9",
-                     QStringLiteral("|Shows the Total Time of selected files, after the "
-                                    "Info button was pressed"),
-                     56);
+    selectedTimeIndicator = addIndicator(fileBar, "Panel9",
+                                         QStringLiteral("|Shows the Total Time of selected files, "
+                                                        "after the Info button was pressed"),
+                                         56);
     bar->addWidget(selectedTimeIndicator);
-    selectedSizeIndicator =
-        addIndicator(fileBar, "Panel11",
-                     QStringLiteral("|Shows the Total Size of selected files, after the "
-                                    "Info button was pressed"),
-                     70);
+    selectedSizeIndicator = addIndicator(fileBar, "Panel11",
+                                         QStringLiteral("|Shows the Total Size of selected files, "
+                                                        "after the Info button was pressed"),
+                                         70);
     bar->addWidget(selectedSizeIndicator);
-    fileControlsToggle = addSpeedButton(
-        fileBar, "SpeedButton1", QStringLiteral("|Minimize/Maximize File Controls"),
-        standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::fileControlsToggleClick);
-    bar->addWidget(fileControlsToggle);
+    bar->addWidget(addSpeedButton(fileBar, &Tmp3db::fileControlsToggle));
     panelLayout->addWidget(fileBar);
 
     driveComboBox->setDirList(folderListBox);
     folderListBox->setFileList(fileListBox);
     filterComboBox->setFileList(fileListBox);
-    connect(fileListBox, &QAbstractItemView::clicked, this, &Tmp3db::fileListClick);
-    connect(fileListBox, &QAbstractItemView::doubleClicked, this, &Tmp3db::playClick);
 }
 
 void Tmp3db::buildCataloguePanel()
@@ -641,34 +388,14 @@ void Tmp3db::buildCataloguePanel()
     connect(catalogueNavigator, &DBNavigator::clicked, this, &Tmp3db::navigatorClick);
     bar->addWidget(catalogueNavigator);
 
-    deleteLocationButton =
-        addButton(catalogueBar, "BitBtn3", QString(), 0,
-                  QStringLiteral("|Delete all Mp3's with a Location value"),
-                  standardIcon(QStyle::SP_TrashIcon), &Tmp3db::deleteLocationClick);
-    emptyCatalogueButton =
-        addButton(catalogueBar, "BitBtn4", QString(), 0,
-                  QStringLiteral("|KILL Vantuna!  This will remove ALL Records!"),
-                  paintedIcon(Picture::Kill), &Tmp3db::emptyCatalogueClick);
-    jumpButton =
-        addButton(catalogueBar, "BitBtn1", QString(), 0,
-                  QStringLiteral("|Jump to a field starting with character(s) you type in, "
-                                 "depending on the Sort Order"),
-                  paintedIcon(Picture::Jump), &Tmp3db::jumpClick);
-    findTextButton = addButton(catalogueBar, "BitBtn5", QString(), 0,
-                               QStringLiteral("|Find ANY text in the Vantuna"),
-                               paintedIcon(Picture::Find), &Tmp3db::findTextClick);
-    findAgainButton =
-        addButton(catalogueBar, "BitBtn6", QString(), 0, QStringLiteral("|Repeat the Text Find"),
-                  paintedIcon(Picture::FindAgain), &Tmp3db::findAgainClick);
-    for (QPushButton* button : {deleteLocationButton, emptyCatalogueButton, jumpButton,
-                                findTextButton, findAgainButton}) {
+    for (QPushButton* Tmp3db::*member :
+         {&Tmp3db::deleteLocationButton, &Tmp3db::emptyCatalogueButton, &Tmp3db::jumpButton,
+          &Tmp3db::findTextButton, &Tmp3db::findAgainButton}) {
+        QPushButton* button = addButton(catalogueBar, member);
         button->setFixedWidth(26);
         bar->addWidget(button);
     }
-    statsButton = addSpeedButton(catalogueBar, "SpeedButton2",
-                                 QStringLiteral("|Shows Vantuna Stats from the Properties Box"),
-                                 paintedIcon(Picture::Stats), &Tmp3db::statsClick);
-    bar->addWidget(statsButton);
+    bar->addWidget(addSpeedButton(catalogueBar, &Tmp3db::statsButton));
     catalogueTimeIndicator = addIndicator(
         catalogueBar, "Panel12",
         QStringLiteral("|Shows the Total Time in the Vantuna, once Stats are calculated"), 60);
@@ -678,12 +405,8 @@ void Tmp3db::buildCataloguePanel()
         QStringLiteral("|Shows the Total Size in the Vantuna, once Stats are calculated"), 76);
     bar->addWidget(catalogueSizeIndicator);
     bar->addStretch(1);
-    catalogueControlsToggle = addButton(catalogueBar, "BitBtn12", QString(), 0,
-                                        QStringLiteral("|Minimize/Maximize the Vantuna Controls"),
-                                        standardIcon(QStyle::SP_TitleBarShadeButton),
-                                        &Tmp3db::catalogueControlsToggleClick);
+    bar->addWidget(addButton(catalogueBar, &Tmp3db::catalogueControlsToggle));
     catalogueControlsToggle->setFixedWidth(26);
-    bar->addWidget(catalogueControlsToggle);
     layout->addWidget(catalogueBar);
 
     ConfigureCatalogueGrid(catalogueGrid, catalogue);

@@ -35,6 +35,7 @@ class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
 enum class NavigateBtn;
+struct MenuCommand;
 
 // The main window: the file panel above, the catalogue below, and the state through which the
 // dialogs hand their answers back.
@@ -300,13 +301,9 @@ private:
     void ShowUpgradeDialog();
     void SortBy(TCatalogueColumn column);
 
-    QAction* addEntry(QMenu* menu, const char* name, const QString& caption,
-                      const QKeySequence& shortcut, int tag, const QString& hint,
-                      void (Tmp3db::*handler)());
-    QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, int tag,
-                           const QString& hint, const QIcon& icon, void (Tmp3db::*handler)());
-    QToolButton* addSpeedButton(QWidget* parent, const char* name, const QString& hint,
-                                const QIcon& icon, void (Tmp3db::*handler)());
+    QAction* addEntry(QMenu* menu, const MenuCommand& command);
+    QPushButton* addButton(QWidget* parent, QPushButton* Tmp3db::*member);
+    QToolButton* addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*member);
     QLabel* addIndicator(QWidget* parent, const char* name, const QString& hint, int width);
 
     QList<QObject*> m_taggedComponents;

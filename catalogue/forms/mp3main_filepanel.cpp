@@ -20,8 +20,8 @@ void Tmp3db::ConnectFilePanel()
     // The list's own signal covers every change of selection by the user, by mouse (click,
     // Shift-click, Ctrl-click, drag, a click beside the items) and by keys; the view's clicked
     // signal misses all but clicks on an item.
-    disconnect(fileListBox, &QAbstractItemView::clicked, this, &Tmp3db::fileListClick);
     connect(fileListBox, &FileListBox::selectionClicked, this, &Tmp3db::fileListClick);
+    connect(fileListBox, &QAbstractItemView::doubleClicked, this, &Tmp3db::playClick);
     connect(fileListBox, &FileListBox::changed, this, &Tmp3db::fileListChange);
 }
 
