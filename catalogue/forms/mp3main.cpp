@@ -146,7 +146,7 @@ QAction* Tmp3db::addEntry(QMenu* menu, const MenuCommand& command)
     if (command.flags & StartsDisabled)
         action->setEnabled(false);
     if (command.handler)
-        connect(action, &QAction::triggered, this, command.handler);
+        connect(action, &QAction::triggered, this, guardedSlot(command.handler));
     if (command.sortColumn >= 0) {
         SortGroup->addAction(action);
         m_sortEntries[command.sortColumn] = action;
@@ -170,7 +170,7 @@ QPushButton* Tmp3db::addButton(QWidget* parent, QPushButton* Tmp3db::*member)
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::TabFocus);
     SetHint(button, QString::fromLatin1(command.hint));
-    connect(button, &QPushButton::clicked, this, command.handler);
+    connect(button, &QPushButton::clicked, this, guardedSlot(command.handler));
     m_taggedComponents.append(button);
     this->*member = button;
     return button;
@@ -187,7 +187,7 @@ QToolButton* Tmp3db::addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*membe
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     SetHint(button, QString::fromLatin1(command.hint));
-    connect(button, &QToolButton::clicked, this, command.handler);
+    connect(button, &QToolButton::clicked, this, guardedSlot(command.handler));
     this->*member = button;
     return button;
 }
@@ -302,7 +302,7 @@ void Tmp3db::buildFilePanel()
     ComboBoxDir->setMinimumWidth(100);
     ComboBoxDir->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SetHint(ComboBoxDir, QStringLiteral("|Retains pathnames for easy access"));
-    connect(ComboBoxDir, &QComboBox::activated, this, &Tmp3db::ComboBoxDirChange);
+    connect(ComboBoxDir, &QComboBox::activated, this, guardedSlot(&Tmp3db::ComboBoxDirChange));
     bar->addWidget(ComboBoxDir, 1);
     bar->addWidget(addButton(fileBar, &Tmp3db::retainFolderButton));
     retainFolderButton->setFixedWidth(26);
@@ -354,8 +354,9 @@ void Tmp3db::buildCataloguePanel()
     // Column titles in a fixed-pitch font.
     QFont titleFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     catalogueGrid->horizontalHeader()->setFont(titleFont);
-    connect(catalogueGrid, &DBGrid::titleClicked, this, &Tmp3db::gridTitleClick);
-    connect(catalogueGrid, &QAbstractItemView::doubleClicked, this, &Tmp3db::gridDoubleClick);
+    connect(catalogueGrid, &DBGrid::titleClicked, this, guardedSlot(&Tmp3db::gridTitleClick));
+    connect(catalogueGrid, &QAbstractItemView::doubleClicked, this,
+            guardedSlot(&Tmp3db::gridDoubleClick));
     layout->addWidget(catalogueGrid, 1);
 
     templateListBox = new QListWidget(cataloguePanel);
@@ -385,7 +386,7 @@ void Tmp3db::buildCataloguePanel()
     for (const auto& [which, hint] : navigatorHints)
         if (QToolButton* button = catalogueNavigator->button(which))
             SetHint(button, QString::fromLatin1(hint));
-    connect(catalogueNavigator, &DBNavigator::clicked, this, &Tmp3db::navigatorClick);
+    connect(catalogueNavigator, &DBNavigator::clicked, this, guardedSlot(&Tmp3db::navigatorClick));
     bar->addWidget(catalogueNavigator);
 
     for (QPushButton* Tmp3db::*member :
@@ -563,7 +564,7 @@ void Tmp3db::FormClose()
 bool Tmp3db::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fileListBox && event->type() == QEvent::KeyPress)
-        fileListKeyPress(static_cast<QKeyEvent*>(event));
+        reportFailures([&] { fileListKeyPress(static_cast<QKeyEvent*>(event)); });
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "platform/shell.h"
+#include "platform/widgets/application.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -300,6 +301,18 @@ private:
     void FormClose();
     void ShowUpgradeDialog();
     void SortBy(TCatalogueColumn column);
+
+    // A slot for connect(): a failure of the handler reaches the standard error box before
+    // control returns into Qt. The handler takes the signal's arguments or none.
+    template <class... Args> auto guardedSlot(void (Tmp3db::*handler)(Args...))
+    {
+        return guarded([this, handler](auto&&... args) {
+            if constexpr (sizeof...(Args) == 0)
+                (this->*handler)();
+            else
+                (this->*handler)(std::forward<decltype(args)>(args)...);
+        });
+    }
 
     QAction* addEntry(QMenu* menu, const MenuCommand& command);
     QPushButton* addButton(QWidget* parent, QPushButton* Tmp3db::*member);

@@ -20,9 +20,9 @@ void Tmp3db::ConnectFilePanel()
     // The list's own signal covers every change of selection by the user, by mouse (click,
     // Shift-click, Ctrl-click, drag, a click beside the items) and by keys; the view's clicked
     // signal misses all but clicks on an item.
-    connect(fileListBox, &FileListBox::selectionClicked, this, &Tmp3db::fileListClick);
-    connect(fileListBox, &QAbstractItemView::doubleClicked, this, &Tmp3db::playClick);
-    connect(fileListBox, &FileListBox::changed, this, &Tmp3db::fileListChange);
+    connect(fileListBox, &FileListBox::selectionClicked, this, guardedSlot(&Tmp3db::fileListClick));
+    connect(fileListBox, &QAbstractItemView::doubleClicked, this, guardedSlot(&Tmp3db::playClick));
+    connect(fileListBox, &FileListBox::changed, this, guardedSlot(&Tmp3db::fileListChange));
 }
 
 void Tmp3db::RememberFolder()

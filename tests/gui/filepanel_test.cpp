@@ -4,6 +4,7 @@
 #include "platform/filelisting.h"
 #include "platform/shell.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/filecontrols.h"
 #include "testsupport.h"
 
@@ -234,7 +235,8 @@ TEST_F(FilePanelTest, ChoosingAFolderThatIsGoneReportsItAndRereadsNothing)
     ASSERT_TRUE(QDir(gone).removeRecursively());
     QSignalSpy changed(w().fileListBox, &FileListBox::changed);
 
-    EXPECT_FALSE(reportFailures([&] { chooseRetained(0); }));
+    // The failure is shown before control returns into Qt: nothing escapes the signal.
+    EXPECT_NO_THROW(chooseRetained(0));
     ASSERT_EQ(prompts.texts(QStringLiteral("error")).size(), 1);
     EXPECT_TRUE(prompts.texts(QStringLiteral("error")).first().contains(gone));
     EXPECT_EQ(w().folderListBox->Directory(), folder);
@@ -425,7 +427,7 @@ TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
         prompts.shown.clear();
         QSignalSpy changed(w().fileListBox, &FileListBox::changed);
 
-        EXPECT_FALSE(reportFailures([&] { w().deleteEntry->trigger(); })) << f.what;
+        EXPECT_NO_THROW(w().deleteEntry->trigger()) << f.what;
         const QStringList errors = prompts.texts(QStringLiteral("error"));
         ASSERT_EQ(errors.size(), 1) << f.what;
         EXPECT_TRUE(errors.first().contains(path("b.mp3"))) << errors.first().toStdString();
@@ -435,6 +437,81 @@ TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
         EXPECT_EQ(changed.count(), 0) << f.what;
         EXPECT_EQ(w().fileListBox->item(0), QStringLiteral("a.mp3")) << f.what;
         EXPECT_EQ(w().fileListBox->selectedCount(), 3) << f.what;
+    }
+}
+
+// --- Failures of handlers ----------------------------------------------------------------------
+
+// Each way a command starts (a menu entry, a button, a list's signal, a grid signal, a key)
+// shows its failure in the standard error box before control returns into Qt, and the program
+// goes on.
+TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
+{
+    const QString gone = makeFolder("gone");
+    const struct
+    {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> act;
+        const char* message; // a part of the error shown
+    } cases[] = {
+        {"menu entry",
+         [&] {
+             clickRow(0);
+             QFile::remove(path("a.mp3"));
+             QDir().mkpath(path("a.mp3"));
+             touch(path("a.mp3") + QStringLiteral("/inside"));
+             prompts.answers = {mbYes};
+         },
+         [&] { w().deleteEntry->trigger(); }, "a.mp3"},
+        {"push button",
+         [&] {
+             w().tSetup->afterPost = [](Table&) {
+                 throw TableError(QStringLiteral("setup.db is held by another program"));
+             };
+         },
+         [&] { w().retainFolderButton->click(); }, "held by another program"},
+        {"list signal",
+         [&] {
+             setRetained({gone, "", "", "", ""});
+             QDir(gone).removeRecursively();
+         },
+         [&] { chooseRetained(0); }, "gone"},
+        {"grid signal",
+         [&] {
+             w().tMp3->onPostError = [](Table&, const TableError&) { return DataAction::Fail; };
+             w().tMp3->append();
+             w().tMp3Title->setAsString(QStringLiteral("Song"));
+         },
+         [&] { emit w().catalogueGrid->titleClicked(0, QStringLiteral("Title")); }, ""},
+        {"key",
+         [&] {
+             setShellOpener([](const QString& file, const QStringList&, const QString&, int) {
+                 throw IoError(QStringLiteral("Cannot open \"%1\"").arg(file));
+             });
+             w().fileListBox->setCurrentIndex(w().fileListBox->model()->index(1, 0));
+         },
+         [&] { QTest::keyClick(w().fileListBox, Qt::Key_Return); }, "Cannot open"},
+    };
+    const auto setupFlush = w().tSetup->afterPost;
+    const auto postError = w().tMp3->onPostError;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        prompts.shown.clear();
+        EXPECT_NO_THROW(c.act());
+        w().tSetup->afterPost = setupFlush;
+        w().tMp3->onPostError = postError;
+        if (w().tMp3->state() != DataSetState::Browse)
+            w().tMp3->cancel();
+        const QStringList errors = prompts.texts(QStringLiteral("error"));
+        EXPECT_EQ(errors.size(), 1);
+        if (errors.size() == 1)
+            EXPECT_TRUE(errors.first().contains(QLatin1String(c.message)))
+                << errors.first().toStdString();
+        // The window goes on: a later command still runs.
+        w().refreshEntry->trigger();
+        EXPECT_GT(w().fileListBox->count(), 0);
     }
 }
 
