@@ -440,8 +440,7 @@ void Tmp3db::FormCreate()
         catalogue.OpenTables();
         catalogue.StartUpOrder();
 
-        ComboBoxDir->clear();
-        ComboBoxDir->addItems(catalogue.RetainedFolders());
+        ShowRetainedFolders();
 
         QStringList genres;
         genres.reserve(GenreCount);

@@ -248,6 +248,8 @@ public slots:
 
     // The file panel (mp3main_filepanel.cpp)
     void RememberFolder();
+    // Fills ComboBoxDir with the five retained folders, none of them shown.
+    void ShowRetainedFolders();
     void UpdateFileButtons();
     void SetEnabledByTag(bool enabled, int level);
     void retainFolderClick();

@@ -28,8 +28,16 @@ void Tmp3db::ConnectFilePanel()
 void Tmp3db::RememberFolder()
 {
     catalogue.RememberFolder(folderListBox->Directory());
+    ShowRetainedFolders();
+}
+
+void Tmp3db::ShowRetainedFolders()
+{
     ComboBoxDir->clear();
     ComboBoxDir->addItems(catalogue.RetainedFolders());
+    // A list to choose from, not a display of the panel's folder: nothing is shown until an
+    // entry is chosen.
+    ComboBoxDir->setCurrentIndex(-1);
 }
 
 void Tmp3db::UpdateFileButtons()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -531,6 +532,39 @@ TEST_F(MainWindowTest, RetainedFoldersKeepTheirSlots)
     EXPECT_EQ(items, (QStringList{kept.path(), QString(), kept.path(), QString(), QString()}));
 }
 
+TEST_F(MainWindowTest, RetainedFolderBoxShowsOnlyTheEntryLastChosen)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    {
+        Catalogue seed(ProgramFolder());
+        seed.CreateMissingFiles();
+        seed.OpenTables();
+        seed.tSetup->edit();
+        seed.tSetupLd1->setAsString(first.path());
+        seed.tSetupLd2->setAsString(second.path());
+        seed.tSetup->post();
+    }
+    Tmp3db& w = openShown();
+    // At start-up the panel is in the current folder, not in the first retained one.
+    ASSERT_EQ(w.ComboBoxDir->count(), 5);
+    EXPECT_EQ(w.ComboBoxDir->currentIndex(), -1);
+    EXPECT_EQ(w.ComboBoxDir->currentText(), QString());
+
+    w.ComboBoxDir->setCurrentIndex(1);
+    emit w.ComboBoxDir->activated(1);
+    EXPECT_EQ(w.folderListBox->Directory(), second.path());
+    EXPECT_EQ(w.ComboBoxDir->currentText(), second.path());
+
+    // Remembering another folder refills the list, and again none of it is shown.
+    QTemporaryDir third;
+    w.folderListBox->setDirectory(third.path());
+    w.retainFolderButton->click();
+    EXPECT_EQ(w.ComboBoxDir->itemText(0), third.path());
+    EXPECT_EQ(w.ComboBoxDir->currentIndex(), -1);
+    EXPECT_EQ(w.ComboBoxDir->currentText(), QString());
+}
+
 TEST_F(MainWindowTest, SmileyComesFromTheProgramFolderWhenThere)
 {
     QImage image(7, 5, QImage::Format_RGB32);
@@ -703,6 +737,24 @@ TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
     ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
     EXPECT_EQ(w.ParsedArtist, QStringLiteral("Two_x"));
     EXPECT_EQ(w.ParsedTitle, QStringLiteral("One"));
+}
+
+TEST_F(MainWindowTest, YearColumnShowsFourDigitsAndItsTitleWhole)
+{
+    Tmp3db& w = openShown();
+    addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
+    w.tMp3->first();
+    w.tMp3->edit();
+    w.tMp3Year->setAsString(QStringLiteral("1999"));
+    w.tMp3->post();
+    const int year = w.catalogueGrid->columnOfField(QStringLiteral("Year"));
+    ASSERT_GE(year, 0);
+    EXPECT_EQ(w.catalogueGrid->model()->index(0, year).data().toString(), QStringLiteral("1999"));
+    // What the grid's own cell painter asks for the widest text of the column.
+    const QAbstractItemView* view = w.catalogueGrid;
+    EXPECT_GE(w.catalogueGrid->columnWidth(year), view->sizeHintForColumn(year));
+    EXPECT_GE(w.catalogueGrid->columnWidth(year),
+              w.catalogueGrid->horizontalHeader()->sectionSizeHint(year));
 }
 
 TEST_F(MainWindowTest, NavigatorClickGivesTheGridTheFocus)
