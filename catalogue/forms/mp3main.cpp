@@ -111,8 +111,9 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
     hintBar->setSizeGripEnabled(true);
     setStatusBar(hintBar);
 
-    // The client area below the menu and above nothing else but the status bar.
-    resize(632, 431 + mainMenu->sizeHint().height() + hintBar->sizeHint().height());
+    // The client area below the menu, the status bar included; the outer minimum may enlarge
+    // it once the window system adds its frame.
+    resize(632, 431 + mainMenu->sizeHint().height());
 
     ConnectFilePanel();
     FormCreate();

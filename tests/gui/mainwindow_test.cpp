@@ -430,6 +430,14 @@ TEST_F(MainWindowTest, EachCollapseToggleUsedTwiceRestoresTheLayout)
     EXPECT_EQ(w.cataloguePanel->height(), catalogueHeight);
 }
 
+TEST_F(MainWindowTest, ClientAreaBelowTheMenuIs632By431WithTheStatusBarInside)
+{
+    // Asked before the window is shown, so that no frame and no outer minimum has acted yet.
+    Tmp3db& w = open();
+    EXPECT_EQ(w.width(), 632);
+    EXPECT_EQ(w.height() - w.mainMenu->sizeHint().height(), 431);
+}
+
 TEST_F(MainWindowTest, OuterSizeNeverBelow640By480)
 {
     Tmp3db& w = openShown();
