@@ -142,9 +142,9 @@ QAction* Tmp3db::addEntry(QMenu* menu, const MenuCommand& command)
     action->setShortcut(QKeySequence(command.key));
     action->setProperty("Tag", command.tag);
     SetHint(action, QString::fromLatin1(command.hint));
-    action->setCheckable(command.flags & Checkable);
-    action->setChecked(command.flags & Checked);
-    if (command.flags & StartsDisabled)
+    action->setCheckable(has(command.flags, EntryFlags::Checkable));
+    action->setChecked(has(command.flags, EntryFlags::Checked));
+    if (has(command.flags, EntryFlags::StartsDisabled))
         action->setEnabled(false);
     if (command.handler)
         connect(action, &QAction::triggered, this, guardedSlot(command.handler));

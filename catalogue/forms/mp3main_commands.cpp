@@ -20,6 +20,9 @@ constexpr int key(QKeyCombination combination)
 }
 
 using T = Tmp3db;
+constexpr EntryFlags Checkable = EntryFlags::Checkable;
+constexpr EntryFlags Checked = EntryFlags::Checked;
+constexpr EntryFlags StartsDisabled = EntryFlags::StartsDisabled;
 
 const MenuTitle kMenuTitles[] = {
     {"File1", "&File", &T::fileMenu},

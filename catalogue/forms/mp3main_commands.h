@@ -35,13 +35,26 @@ enum class Glyph
 };
 QIcon glyphIcon(Glyph glyph);
 
-enum EntryFlag
+// In a namespace of their own, so that this operator| hides no other one (Qt's key
+// combinations) from code in vantuna.
+namespace entryflags {
+enum class EntryFlags : unsigned
 {
-    NoFlags = 0,
+    None = 0,
     Checkable = 1,
     Checked = 2,
     StartsDisabled = 4
 };
+constexpr EntryFlags operator|(EntryFlags a, EntryFlags b)
+{
+    return EntryFlags(unsigned(a) | unsigned(b));
+}
+constexpr bool has(EntryFlags flags, EntryFlags flag)
+{
+    return (unsigned(flags) & unsigned(flag)) != 0;
+}
+} // namespace entryflags
+using entryflags::EntryFlags;
 
 struct MenuTitle
 {
@@ -60,7 +73,7 @@ struct MenuCommand
     const char* hint;
     CommandHandler handler; // nullptr: the entry acts by its check mark alone
     QAction* Tmp3db::*member;
-    int flags = NoFlags;
+    EntryFlags flags = EntryFlags::None;
     int sortColumn = -1; // an entry of the Sort menu's radio group
 };
 
