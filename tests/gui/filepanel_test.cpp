@@ -506,9 +506,10 @@ TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
             w().tMp3->cancel();
         const QStringList errors = prompts.texts(QStringLiteral("error"));
         EXPECT_EQ(errors.size(), 1);
-        if (errors.size() == 1)
+        if (errors.size() == 1) {
             EXPECT_TRUE(errors.first().contains(QLatin1String(c.message)))
                 << errors.first().toStdString();
+        }
         // The window goes on: a later command still runs.
         w().refreshEntry->trigger();
         EXPECT_GT(w().fileListBox->count(), 0);
