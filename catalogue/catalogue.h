@@ -34,10 +34,10 @@ public:
     // it is missing; nothing that exists is touched.
     void CreateMissingFiles();
 
-    // Start-up step 5: opens tMp3, then tSetup.
+    // Opens the catalogue, then the settings, once the missing files have been created.
     void OpenTables();
-    // Start-up steps 6 and 7: Artist order, first record, find text cleared, retained folders
-    // that cannot be entered blanked and the settings record posted.
+    // How every run starts: Artist order on the first record, no find text, and the retained
+    // folders that can no longer be entered blanked in the posted settings record.
     void StartUpOrder();
     void BlankRetainedFolders();
 

@@ -16,8 +16,8 @@ struct FileCommandStates
     bool selectionCommands = false; // Tag 1: need a selection
     bool mp3Commands = false;       // Tag 2: need a selection under the MP3 mask
     bool writeCommands = false;     // the commands that change files (see cdRomLockedCommands)
-    bool globalRename = false;      // RecursiveRename1: needs no selection, only a writable drive
-    bool clearCounter = false;      // Panel4 is cleared rather than left as it is
+    bool globalRename = false;      // globalRenameEntry: needs no selection, only a writable drive
+    bool clearCounter = false;      // selectedCountIndicator is cleared rather than left as it is
 };
 
 FileCommandStates fileCommandRules(qsizetype selected, const QString& mask, bool cdRom);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #ifdef Q_OS_WIN
@@ -15,6 +16,16 @@ namespace {
 
 std::optional<bool> g_cdRomOverride;
 ShellOpener g_opener;
+
+// A bare name (no folder part) is a program on PATH, as a shell would find it; a name that is on
+// no PATH folder, and any name with a folder part, is left as given.
+QString findProgram(const QString& file)
+{
+    if (file.isEmpty() || QFileInfo(file).fileName() != file)
+        return file;
+    const QString found = QStandardPaths::findExecutable(file);
+    return found.isEmpty() ? file : found;
+}
 
 } // namespace
 
@@ -78,7 +89,7 @@ void ShellOpen(const QString& file, const QStringList& arguments, const QString&
                int showMode)
 {
     if (g_opener)
-        g_opener(file, arguments, folder, showMode);
+        g_opener(findProgram(file), arguments, folder, showMode);
 }
 
 ShellOpener setShellOpener(ShellOpener opener)

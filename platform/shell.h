@@ -25,7 +25,7 @@ void setCdRomOverride(std::optional<bool> answer);
 
 // Opens a document with its associated program, or starts a program with arguments. Nothing is
 // reported: a missing file or a type without a program simply opens nothing. An empty folder
-// keeps the process's current folder.
+// keeps the process's current folder. A bare program name is looked up on PATH.
 void ShellOpen(const QString& file, const QString& parameters, const QString& folder, int showMode);
 // The same with the arguments already apart, so that no text is ever split or parsed.
 void ShellOpen(const QString& file, const QStringList& arguments, const QString& folder,

@@ -3,7 +3,9 @@
 #include "catalogue/catalogue.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
 
 #include <cmath>
 
@@ -16,6 +18,27 @@ QString FormatSizeField(double size)
         return QString();
     return QLocale().toString(qint64(rounded));
 }
+
+namespace {
+
+// Wide enough for any four digits with the cell's text margins and grid line, and for the
+// title in the header's font.
+int yearColumnWidth(const DBGrid* grid)
+{
+    const QStyle* style = grid->style();
+    int digit = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digit = qMax(digit, grid->fontMetrics().horizontalAdvance(QLatin1Char(d)));
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int cell = 4 * digit + 2 * textMargin + 1;
+    const QHeaderView* header = grid->horizontalHeader();
+    const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int title =
+        header->fontMetrics().horizontalAdvance(QStringLiteral("Year")) + 2 * headerMargin + 2;
+    return qMax(cell, title);
+}
+
+} // namespace
 
 void ConfigureCatalogueGrid(DBGrid* grid, Catalogue& catalogue)
 {
@@ -32,7 +55,7 @@ void ConfigureCatalogueGrid(DBGrid* grid, Catalogue& catalogue)
     QList<GridColumn> columns = {
         col("Artist", "Artist", 225, left), col("Title", "Title", 278, left),
         col("Where", "Location", 69, left), col("Album", "Album", 200, left),
-        col("Genre", "Genre", 0, left),     col("Year", "Year", 0, left),
+        col("Genre", "Genre", 0, left),     col("Year", "Year", yearColumnWidth(grid), left),
         col("Time", "Time", 0, right),      col("Bitrate", "Bitrate", 0, right),
         col("Freq", "Freq", 0, right),      col("Size", "Size", 0, right),
         col("Comment", "Comment", 0, left), col("", ":)", 19, Qt::AlignCenter),

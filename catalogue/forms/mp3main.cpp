@@ -3,6 +3,7 @@
 #include "platform/widgets/application.h"
 #include "catalogue/columns.h"
 #include "catalogue/forms/cataloguegrid.h"
+#include "catalogue/forms/mp3main_commands.h"
 #include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
 #include "platform/errors.h"
@@ -29,13 +30,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QToolButton>
 
 // The built-in resources live in a static library: they must be registered by name.
@@ -60,94 +58,6 @@ QFrame* makePanel(QWidget* parent, const char* name)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     return panel;
-}
-
-QIcon standardIcon(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which);
-}
-
-// Small pictures the style has no standard icon for.
-enum class Picture
-{
-    Find,
-    FindAgain,
-    Kill,
-    Jump,
-    Info,
-    Stats
-};
-
-QIcon paintedIcon(Picture picture)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(QStringLiteral("#2f4f7f"));
-    switch (picture) {
-    case Picture::Find:
-    case Picture::FindAgain: {
-        p.setPen(QPen(ink, 3));
-        p.setBrush(QColor(QStringLiteral("#cfe3ff")));
-        p.drawEllipse(QRectF(4, 4, 16, 16));
-        p.setPen(QPen(QColor(QStringLiteral("#6b4a2b")), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(18, 18), QPointF(27, 27));
-        if (picture == Picture::FindAgain) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(QStringLiteral("#2e9e3e")));
-            QPainterPath arrow;
-            arrow.moveTo(20, 2);
-            arrow.lineTo(31, 8);
-            arrow.lineTo(20, 14);
-            arrow.closeSubpath();
-            p.drawPath(arrow);
-        }
-        break;
-    }
-    case Picture::Kill: {
-        p.setPen(QPen(QColor(QStringLiteral("#b00020")), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(7, 7), QPointF(25, 25));
-        p.drawLine(QPointF(25, 7), QPointF(7, 25));
-        break;
-    }
-    case Picture::Jump: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        QPainterPath arrow;
-        arrow.moveTo(4, 12);
-        arrow.lineTo(18, 12);
-        arrow.lineTo(18, 5);
-        arrow.lineTo(29, 16);
-        arrow.lineTo(18, 27);
-        arrow.lineTo(18, 20);
-        arrow.lineTo(4, 20);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
-        break;
-    }
-    case Picture::Info: {
-        p.setPen(QPen(ink, 2));
-        p.setBrush(QColor(QStringLiteral("#fff7c2")));
-        p.drawRoundedRect(QRectF(6, 3, 20, 26), 2, 2);
-        p.setPen(QPen(ink, 2));
-        for (int y = 9; y <= 23; y += 5)
-            p.drawLine(10, y, 22, y);
-        break;
-    }
-    case Picture::Stats: {
-        p.setPen(Qt::NoPen);
-        const QColor colours[] = {QColor(QStringLiteral("#d9822b")),
-                                  QColor(QStringLiteral("#2e9e3e")), ink};
-        const int heights[] = {12, 20, 26};
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(colours[i]);
-            p.drawRect(QRectF(4 + i * 9, 29 - heights[i], 7, heights[i]));
-        }
-        break;
-    }
-    }
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -193,16 +103,17 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
     setCentralWidget(client);
     buildFilePanel();
     buildCataloguePanel();
-    layout->addWidget(panel1);
-    layout->addWidget(Panel2, 1);
+    layout->addWidget(filePanel);
+    layout->addWidget(cataloguePanel, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(true);
-    setStatusBar(StatusBar1);
+    hintBar = new QStatusBar(this);
+    hintBar->setObjectName(QStringLiteral("StatusBar1"));
+    hintBar->setSizeGripEnabled(true);
+    setStatusBar(hintBar);
 
-    // The client area below the menu and above nothing else but the status bar.
-    resize(632, 431 + MainMenu1->sizeHint().height() + StatusBar1->sizeHint().height());
+    // The client area below the menu, the status bar included; the outer minimum may enlarge
+    // it once the window system adds its frame.
+    resize(632, 431 + mainMenu->sizeHint().height());
 
     ConnectFilePanel();
     FormCreate();
@@ -216,51 +127,69 @@ Tmp3db::~Tmp3db()
         mp3db = nullptr;
 }
 
-QAction* Tmp3db::addEntry(QMenu* menu, const char* name, const QString& caption,
-                          const QKeySequence& shortcut, int tag, const QString& hint,
-                          void (Tmp3db::*handler)())
+QAction* Tmp3db::addEntry(QMenu* menu, const MenuCommand& command)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    action->setProperty("Tag", tag);
-    SetHint(action, hint);
-    if (handler)
-        connect(action, &QAction::triggered, this, handler);
+    QAction* action = nullptr;
+    if (!command.caption) {
+        action = menu->addSeparator();
+        action->setObjectName(QString::fromLatin1(command.name));
+        action->setParent(this);
+        this->*command.member = action;
+        return action;
+    }
+    action = new QAction(QString::fromLatin1(command.caption), this);
+    action->setObjectName(QString::fromLatin1(command.name));
+    action->setShortcut(QKeySequence(command.key));
+    action->setProperty("Tag", command.tag);
+    SetHint(action, QString::fromLatin1(command.hint));
+    action->setCheckable(has(command.flags, EntryFlags::Checkable));
+    action->setChecked(has(command.flags, EntryFlags::Checked));
+    if (has(command.flags, EntryFlags::StartsDisabled))
+        action->setEnabled(false);
+    if (command.handler)
+        connect(action, &QAction::triggered, this, guardedSlot(command.handler));
+    if (command.sortColumn >= 0) {
+        SortGroup->addAction(action);
+        m_sortEntries[command.sortColumn] = action;
+    }
     if (menu)
         menu->addAction(action);
+    else
+        mainMenu->addAction(action);
     m_taggedComponents.append(action);
+    this->*command.member = action;
     return action;
 }
 
-QPushButton* Tmp3db::addButton(QWidget* parent, const char* name, const QString& caption, int tag,
-                               const QString& hint, const QIcon& icon, void (Tmp3db::*handler)())
+QPushButton* Tmp3db::addButton(QWidget* parent, QPushButton* Tmp3db::*member)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("Tag", tag);
-    button->setIcon(icon);
+    const ButtonCommand& command = buttonCommand(member);
+    auto* button = new QPushButton(QString::fromLatin1(command.caption), parent);
+    button->setObjectName(QString::fromLatin1(command.name));
+    button->setProperty("Tag", command.tag);
+    button->setIcon(glyphIcon(command.glyph));
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::TabFocus);
-    SetHint(button, hint);
-    if (handler)
-        connect(button, &QPushButton::clicked, this, handler);
+    SetHint(button, QString::fromLatin1(command.hint));
+    connect(button, &QPushButton::clicked, this, guardedSlot(command.handler));
     m_taggedComponents.append(button);
+    this->*member = button;
     return button;
 }
 
-QToolButton* Tmp3db::addSpeedButton(QWidget* parent, const char* name, const QString& hint,
-                                    const QIcon& icon, void (Tmp3db::*handler)())
+QToolButton* Tmp3db::addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*member)
 {
+    const ButtonCommand& command = buttonCommand(member);
     auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("Tag", 0);
-    button->setIcon(icon);
+    button->setObjectName(QString::fromLatin1(command.name));
+    button->setProperty("Tag", command.tag);
+    button->setIcon(glyphIcon(command.glyph));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    SetHint(button, hint);
-    connect(button, &QToolButton::clicked, this, handler);
+    SetHint(button, QString::fromLatin1(command.hint));
+    connect(button, &QToolButton::clicked, this, guardedSlot(command.handler));
+    this->*member = button;
     return button;
 }
 
@@ -277,179 +206,36 @@ QLabel* Tmp3db::addIndicator(QWidget* parent, const char* name, const QString& h
 
 void Tmp3db::buildMenu()
 {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    setMenuBar(MainMenu1);
-
-    auto addMenu = [this](const char* name, const QString& caption) {
-        auto* menu = MainMenu1->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setProperty("Tag", 0);
-        return menu;
-    };
-    auto addSeparator = [this](QMenu* menu, const char* name) {
-        QAction* separator = menu->addSeparator();
-        separator->setObjectName(QString::fromLatin1(name));
-        separator->setParent(this);
-        return separator;
-    };
-    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
-
-    File1 = addMenu("File1", QStringLiteral("&File"));
-    Rename1 = addEntry(File1, "Rename1", QStringLiteral("&Rename"), key(Qt::Key_F2), 1,
-                       QStringLiteral("|Rename a File"), &Tmp3db::RenameClick);
-    ExtendedRename1 = addEntry(
-        File1, "ExtendedRename1", QStringLiteral("&Extended Rename"), key(Qt::CTRL | Qt::Key_F2), 1,
-        QStringLiteral("|Rename file(s) based on advanced criteria"), &Tmp3db::RenameClick);
-    RecursiveRename1 = addEntry(
-        File1, "RecursiveRename1", QStringLiteral("Global Rename"),
-        key(Qt::CTRL | Qt::SHIFT | Qt::Key_F2), 0,
-        QStringLiteral("|Perform Extended Rename, by including current Folder and all Sub-folders"),
-        &Tmp3db::RecursiveRename1Click);
-    UndoRename1 =
-        addEntry(File1, "UndoRename1", QStringLiteral("&Undo Rename"), key(Qt::CTRL | Qt::Key_Z), 0,
-                 QStringLiteral("|Restore original filenames even after a multiple rename"),
-                 &Tmp3db::UndoRename1Click);
-    UndoRename1->setEnabled(false);
-    Delete1 = addEntry(File1, "Delete1", QStringLiteral("&Delete"), key(Qt::SHIFT | Qt::Key_Delete),
-                       1, QStringLiteral("|Delete file(s)"), &Tmp3db::Delete1Click);
-    PlayDblClick1 = addEntry(File1, "PlayDblClick1", QStringLiteral("&Play"), {}, 1,
-                             QStringLiteral("|Play selection(s)"), &Tmp3db::BitBtn8Click);
-    WritePlaylist1 = addEntry(File1, "WritePlaylist1", QStringLiteral("&Write Playlist"), {}, 2,
-                              QStringLiteral("|Write selections to a playlist file that can be "
-                                             "loaded and played via the File Box"),
-                              &Tmp3db::BitBtn10Click);
-    DecodeL3Dec1 =
-        addEntry(File1, "DecodeL3Dec1", QStringLiteral("Decode (&L3Dec)"), {}, 2,
-                 QStringLiteral("|Decode mp3's (with L3Dec) to a directory of your choice"),
-                 &Tmp3db::BitBtn11Click);
-    N3 = addSeparator(File1, "N3");
-    Refresh1 = addEntry(File1, "Refresh1", QStringLiteral("&Refresh"), key(Qt::Key_F5), 0,
-                        QStringLiteral("|Refresh the File List Box"), &Tmp3db::Refresh1Click);
-    SelectAll1 =
-        addEntry(File1, "SelectAll1", QStringLiteral("Select &All"), key(Qt::CTRL | Qt::Key_A), 0,
-                 QStringLiteral("|Select All files"), &Tmp3db::BitBtn7Click);
-    InfoandID3TagEditor1 =
-        addEntry(File1, "InfoandID3TagEditor1", QStringLiteral("&Info and ID3 Tag Editor"),
-                 key(Qt::CTRL | Qt::Key_I), 1, QStringLiteral("|Info and ID3 Tag Editor"),
-                 &Tmp3db::BitBtn13Click);
-    ImporttoVantuna1 =
-        addEntry(File1, "ImporttoVantuna1", QStringLiteral("&Import Files to Vantuna"), {}, 0,
-                 QStringLiteral("|Import to Vantuna (Dialog Box)"), &Tmp3db::importClick);
-    N1 = addSeparator(File1, "N1");
-    Exit1 = addEntry(File1, "Exit1", QStringLiteral("E&xit"), {}, 0,
-                     QStringLiteral("|Exit Vantuna"), &Tmp3db::Exit1Click);
-
-    Tools1 = addMenu("Tools1", QStringLiteral("&Vantuna"));
-    Jump1 = addEntry(Tools1, "Jump1", QStringLiteral("&Jump"), key(Qt::Key_F4), 0,
-                     QStringLiteral("|Jump to a field starting with character(s) you type in, "
-                                    "depending on the Sort Order"),
-                     &Tmp3db::BitBtn1Click);
-    FindText1 =
-        addEntry(Tools1, "FindText1", QStringLiteral("&Find Text"), key(Qt::CTRL | Qt::Key_F), 0,
-                 QStringLiteral("|Find ANY text in the Vantuna"), &Tmp3db::BitBtn5Click);
-    FindAgain1 = addEntry(Tools1, "FindAgain1", QStringLiteral("Find &Again"), key(Qt::Key_F3), 0,
-                          QStringLiteral("|Repeat the Text Find"), &Tmp3db::BitBtn6Click);
-    ReplaceWhere1 = addEntry(Tools1, "ReplaceWhere1", QStringLiteral("&Replace Location"), {}, 0,
-                             QStringLiteral("|Replace a Location value throughout the Vantuna"),
-                             &Tmp3db::ReplaceWhere1Click);
-    N4 = addSeparator(Tools1, "N4");
-    Importvnt1 = addEntry(Tools1, "Importvnt1", QStringLiteral("&Import Vnt"), {}, 0,
-                          QStringLiteral("|Import Vantuna data that was Exported by this "
-                                         "program.  You will be prompted to enter a value for "
-                                         "Location"),
-                          &Tmp3db::Importvnt1Click);
-    Exportvnt1 = addEntry(Tools1, "Exportvnt1", QStringLiteral("&Export Vnt"), {}, 0,
-                          QStringLiteral("|Export a Vnt file (Vantuna Data File) that can be "
-                                         "imported by someone else using Vantuna.  The Location "
-                                         "field is not saved"),
-                          &Tmp3db::Exportvnt1Click);
-    ExportHTML1 = addEntry(
-        Tools1, "ExportHTML1", QStringLiteral("Export &HTML"), {}, 0,
-        QStringLiteral("|Export Vantuna to an HTML File (by Sort Order) - configure under Setup"),
-        &Tmp3db::ExportHTML1Click);
-    ExportASCII1 = addEntry(Tools1, "ExportASCII1", QStringLiteral("Export &ASCII"), {}, 0,
-                            QStringLiteral("|Export Vantuna to an ASCII Text File (by Sort "
-                                           "Order) - configure under Setup"),
-                            &Tmp3db::ExportASCII1Click);
-    N5 = addSeparator(Tools1, "N5");
-    PrintPreview1 =
-        addEntry(Tools1, "PrintPreview1", QStringLiteral("&Print Preview"), {}, 0,
-                 QStringLiteral("|Preview a Report (by Sort Order) - configure under Setup"),
-                 &Tmp3db::PrintPreview1Click);
-
-    Sort1 = addMenu("Sort1", QStringLiteral("S&ort"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(mainMenu);
     SortGroup = new QActionGroup(this);
     SortGroup->setObjectName(QStringLiteral("SortGroup"));
     SortGroup->setExclusive(true);
-    struct SortEntry
-    {
-        const char* name;
-        const char* caption;
-        Qt::Key key;
-        TCatalogueColumn column;
-        const char* hint;
-        void (Tmp3db::*handler)();
-        QAction** member;
-    };
-    const SortEntry sortEntries[] = {
-        {"SortByArtist1", "By &Artist", Qt::Key_F1, colArtist, "|Change Sort Order to Artist",
-         &Tmp3db::SortByArtist1Click, &SortByArtist1},
-        {"SortByTitle1", "By &Title", Qt::Key_F2, colTitle, "|Change Sort Order to Title",
-         &Tmp3db::SortByTitle1Click, &SortByTitle1},
-        {"SortByLocation1", "By &Location", Qt::Key_F3, colLocation,
-         "|Change Sort Order to Location", &Tmp3db::SortByLocation1Click, &SortByLocation1},
-        {"SortByAlbum1", "By &Album", Qt::Key_F4, colAlbum, "|Change Sort Order to Album",
-         &Tmp3db::SortByAlbum1Click, &SortByAlbum1},
-        {"SortByGenre1", "By &Genre", Qt::Key_F5, colGenre, "|Change Sort Order to Genre",
-         &Tmp3db::SortByGenre1Click, &SortByGenre1},
-        {"SortByYear1", "By &Year", Qt::Key_F6, colYear, "|Change Sort Order to Year",
-         &Tmp3db::SortByYear1Click, &SortByYear1},
-        {"SortByTime1", "By &Time", Qt::Key_F7, colTime, "|Change Sort Order to Time",
-         &Tmp3db::SortByTime1Click, &SortByTime1},
-        {"SortByBitrate1", "By &Bitrate", Qt::Key_F8, colBitrate, "|Change Sort Order to Bitrate",
-         &Tmp3db::SortByBitrate1Click, &SortByBitrate1},
-        {"SortByFrequency1", "By &Frequency", Qt::Key_F9, colFrequency,
-         "|Change Sort Order to Frequency", &Tmp3db::SortByFrequency1Click, &SortByFrequency1},
-        {"SortBySize1", "By &Size", Qt::Key_F10, colSize, "|Change Sort Order to Size",
-         &Tmp3db::SortBySize1Click, &SortBySize1},
-        {"SortByComment1", "By &Comment", Qt::Key_F11, colComment, "|Change Sort Order to Comment",
-         &Tmp3db::SortByComment1Click, &SortByComment1},
-    };
-    for (const SortEntry& entry : sortEntries) {
-        QAction* action =
-            addEntry(Sort1, entry.name, QString::fromLatin1(entry.caption),
-                     key(Qt::SHIFT | entry.key), 0, QString::fromLatin1(entry.hint), entry.handler);
-        action->setCheckable(true);
-        SortGroup->addAction(action);
-        *entry.member = action;
-        m_sortEntries[entry.column] = action;
+
+    QMenu* menu = nullptr;
+    for (const MenuCommand& command : menuCommands()) {
+        if (!command.menu) {
+            addEntry(nullptr, command);
+            continue;
+        }
+        if (!menu || menu->objectName() != QLatin1String(command.menu)) {
+            const MenuTitle& title = menuTitle(command.menu);
+            menu = mainMenu->addMenu(QString::fromLatin1(title.caption));
+            menu->setObjectName(QString::fromLatin1(title.name));
+            menu->menuAction()->setObjectName(QString::fromLatin1(title.name));
+            menu->menuAction()->setProperty("Tag", 0);
+            this->*title.member = menu;
+        }
+        addEntry(menu, command);
     }
-    SortByArtist1->setChecked(true);
-
-    SetupM = addEntry(nullptr, "SetupM", QStringLiteral("&Setup"), {}, 0, QString(),
-                      &Tmp3db::SetupMClick);
-    MainMenu1->addAction(SetupM);
-
-    Help1 = addMenu("Help1", QStringLiteral("&Help"));
-    // A checkable entry inverts its own check mark when it is chosen.
-    Hints1 = addEntry(Help1, "Hints1", QStringLiteral("&Hints"), {}, 0,
-                      QStringLiteral("|Toggle the Hints System"), nullptr);
-    Hints1->setCheckable(true);
-    Hints1->setChecked(true);
-    Properties1 =
-        addEntry(Help1, "Properties1", QStringLiteral("&Properties"), key(Qt::CTRL | Qt::Key_F1), 0,
-                 QStringLiteral("|Bring up a Properties Box"), &Tmp3db::Properties1Click);
-    About1 = addEntry(Help1, "About1", QStringLiteral("&About"), {}, 0,
-                      QStringLiteral("|About Vantuna"), &Tmp3db::About1Click);
 }
 
 void Tmp3db::buildFilePanel()
 {
-    panel1 = makePanel(centralWidget(), "panel1");
-    panel1->setFixedHeight(FilePanelHeight);
-    auto* panelLayout = new QVBoxLayout(panel1);
+    filePanel = makePanel(centralWidget(), "panel1");
+    filePanel->setFixedHeight(FilePanelHeight);
+    auto* panelLayout = new QVBoxLayout(filePanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
 
@@ -458,166 +244,139 @@ void Tmp3db::buildFilePanel()
     lists->setSpacing(0);
     panelLayout->addLayout(lists, 1);
 
-    Panel7 = makePanel(panel1, "Panel7");
-    Panel7->setFixedWidth(177);
-    auto* folderLayout = new QVBoxLayout(Panel7);
+    folderPanel = makePanel(filePanel, "Panel7");
+    folderPanel->setFixedWidth(177);
+    auto* folderLayout = new QVBoxLayout(folderPanel);
     folderLayout->setContentsMargins(2, 2, 1, 1);
     folderLayout->setSpacing(2);
-    DirectoryListBox1 = new DirectoryListBox(Panel7);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    SetHint(DirectoryListBox1,
+    folderListBox = new DirectoryListBox(folderPanel);
+    folderListBox->setObjectName(QStringLiteral("DirectoryListBox1"));
+    SetHint(folderListBox,
             QStringLiteral("|Directory List Box.  Double-click to change directory"));
-    folderLayout->addWidget(DirectoryListBox1, 1);
-    Panel10 = makePanel(Panel7, "Panel10");
-    auto* driveLayout = new QHBoxLayout(Panel10);
+    folderLayout->addWidget(folderListBox, 1);
+    drivePanel = makePanel(folderPanel, "Panel10");
+    auto* driveLayout = new QHBoxLayout(drivePanel);
     driveLayout->setContentsMargins(0, 0, 0, 0);
-    DriveComboBox1 = new DriveComboBox(Panel10);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    SetHint(DriveComboBox1,
+    driveComboBox = new DriveComboBox(drivePanel);
+    driveComboBox->setObjectName(QStringLiteral("DriveComboBox1"));
+    SetHint(driveComboBox,
             QStringLiteral("|Drive Box.  Select a drive from the list to change drive"));
-    driveLayout->addWidget(DriveComboBox1);
-    folderLayout->addWidget(Panel10);
-    lists->addWidget(Panel7);
+    driveLayout->addWidget(driveComboBox);
+    folderLayout->addWidget(drivePanel);
+    lists->addWidget(folderPanel);
 
-    Panel5 = makePanel(panel1, "Panel5");
-    auto* fileLayout = new QVBoxLayout(Panel5);
+    fileListPanel = makePanel(filePanel, "Panel5");
+    auto* fileLayout = new QVBoxLayout(fileListPanel);
     fileLayout->setContentsMargins(1, 2, 1, 1);
-    FileListBox1 = new FileListBox(Panel5);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SetHint(FileListBox1,
+    fileListBox = new FileListBox(fileListPanel);
+    fileListBox->setObjectName(QStringLiteral("FileListBox1"));
+    fileListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SetHint(fileListBox,
             QStringLiteral("|File List Box.  Select file(s) [click/Shift-click/Ctrl-click] with "
                            "which File operations apply.  Enter or Double-click to Play"));
-    FileListBox1->installEventFilter(this);
-    fileLayout->addWidget(FileListBox1);
-    lists->addWidget(Panel5, 1);
+    fileListBox->installEventFilter(this);
+    fileLayout->addWidget(fileListBox);
+    lists->addWidget(fileListPanel, 1);
 
-    Panel6 = makePanel(panel1, "Panel6");
-    Panel6->setFixedWidth(80);
-    auto* commandLayout = new QVBoxLayout(Panel6);
+    fileCommandPanel = makePanel(filePanel, "Panel6");
+    fileCommandPanel->setFixedWidth(80);
+    auto* commandLayout = new QVBoxLayout(fileCommandPanel);
     commandLayout->setContentsMargins(3, 2, 3, 2);
     commandLayout->setSpacing(3);
-    Rename = addButton(Panel6, "Rename", QStringLiteral("&Rename"), 1,
-                       QStringLiteral("|Rename one file, or bring up an Extended Rename Box if "
-                                      "many files are selected"),
-                       standardIcon(QStyle::SP_FileDialogDetailedView), &Tmp3db::RenameClick);
-    BitBtn8 = addButton(Panel6, "BitBtn8", QStringLiteral("&Play"), 1,
-                        QStringLiteral("|Play selection(s)"), standardIcon(QStyle::SP_MediaPlay),
-                        &Tmp3db::BitBtn8Click);
-    BitBtn10 = addButton(Panel6, "BitBtn10", QStringLiteral("&Write PL"), 2,
-                         QStringLiteral("|Write selections to a playlist file that can be loaded "
-                                        "and played via the File Box"),
-                         standardIcon(QStyle::SP_DialogSaveButton), &Tmp3db::BitBtn10Click);
-    BitBtn11 = addButton(Panel6, "BitBtn11", QStringLiteral("&Decode"), 2,
-                         QStringLiteral("|Decode mp3's (with L3Dec) to a directory of your choice"),
-                         standardIcon(QStyle::SP_MediaVolume), &Tmp3db::BitBtn11Click);
-    for (QPushButton* button : {Rename, BitBtn8, BitBtn10, BitBtn11}) {
+    for (QPushButton* Tmp3db::*member : {&Tmp3db::Rename, &Tmp3db::playButton,
+                                         &Tmp3db::writePlaylistButton, &Tmp3db::decodeButton}) {
+        QPushButton* button = addButton(fileCommandPanel, member);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         commandLayout->addWidget(button);
     }
-    lists->addWidget(Panel6);
+    lists->addWidget(fileCommandPanel);
 
-    Panel3 = makePanel(panel1, "Panel3");
-    Panel3->setFixedHeight(32);
-    Panel3->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* bar = new QHBoxLayout(Panel3);
+    fileBar = makePanel(filePanel, "Panel3");
+    fileBar->setFixedHeight(32);
+    fileBar->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* bar = new QHBoxLayout(fileBar);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
-    ComboBoxDir = new QComboBox(Panel3);
+    ComboBoxDir = new QComboBox(fileBar);
     ComboBoxDir->setObjectName(QStringLiteral("ComboBoxDir"));
     ComboBoxDir->setMaxVisibleItems(5);
     ComboBoxDir->setMinimumWidth(100);
     ComboBoxDir->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SetHint(ComboBoxDir, QStringLiteral("|Retains pathnames for easy access"));
-    connect(ComboBoxDir, &QComboBox::activated, this, &Tmp3db::ComboBoxDirChange);
+    connect(ComboBoxDir, &QComboBox::activated, this, guardedSlot(&Tmp3db::ComboBoxDirChange));
     bar->addWidget(ComboBoxDir, 1);
-    BitBtn2 = addButton(Panel3, "BitBtn2", QString(), 0,
-                        QStringLiteral("|Add current path to the pathname retention list"),
-                        standardIcon(QStyle::SP_FileDialogNewFolder), &Tmp3db::BitBtn2Click);
-    BitBtn2->setFixedWidth(26);
-    bar->addWidget(BitBtn2);
-    FilterComboBox1 = new FilterComboBox(Panel3);
-    FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
-    FilterComboBox1->setMinimumWidth(100);
-    SetHint(FilterComboBox1,
+    bar->addWidget(addButton(fileBar, &Tmp3db::retainFolderButton));
+    retainFolderButton->setFixedWidth(26);
+    filterComboBox = new FilterComboBox(fileBar);
+    filterComboBox->setObjectName(QStringLiteral("FilterComboBox1"));
+    filterComboBox->setMinimumWidth(100);
+    SetHint(filterComboBox,
             QStringLiteral(
                 "|Filter Box.  Select a filter from the list to change the File Box filter"));
-    bar->addWidget(FilterComboBox1);
-    this->import = addButton(Panel3, "import", QStringLiteral("Import"), 0,
-                             QStringLiteral("|Import to Vantuna (Dialog Box)"),
-                             standardIcon(QStyle::SP_ArrowDown), &Tmp3db::importClick);
-    bar->addWidget(this->import);
-    BitBtn7 = addButton(Panel3, "BitBtn7", QStringLiteral("All"), 0,
-                        QStringLiteral("|Select All files"), QIcon(), &Tmp3db::BitBtn7Click);
-    BitBtn7->setFixedWidth(36);
-    bar->addWidget(BitBtn7);
-    BitBtn13 =
-        addButton(Panel3, "BitBtn13", QString(), 1, QStringLiteral("|Info and ID3 Tag Editor"),
-                  paintedIcon(Picture::Info), &Tmp3db::BitBtn13Click);
-    BitBtn13->setFixedWidth(26);
-    bar->addWidget(BitBtn13);
-    Panel4 =
-        addIndicator(Panel3, "Panel4", QStringLiteral("|Shows the number of files selected."), 36);
-    bar->addWidget(Panel4);
-    Panel9 = addIndicator(Panel3, "Panel9",
-                          QStringLiteral("|Shows the Total Time of selected files, after the "
-                                         "Info button was pressed"),
-                          56);
-    bar->addWidget(Panel9);
-    Panel11 = addIndicator(Panel3, "Panel11",
-                           QStringLiteral("|Shows the Total Size of selected files, after the "
-                                          "Info button was pressed"),
-                           70);
-    bar->addWidget(Panel11);
-    SpeedButton1 =
-        addSpeedButton(Panel3, "SpeedButton1", QStringLiteral("|Minimize/Maximize File Controls"),
-                       standardIcon(QStyle::SP_TitleBarUnshadeButton), &Tmp3db::SpeedButton1Click);
-    bar->addWidget(SpeedButton1);
-    panelLayout->addWidget(Panel3);
+    bar->addWidget(filterComboBox);
+    bar->addWidget(addButton(fileBar, &Tmp3db::import));
+    bar->addWidget(addButton(fileBar, &Tmp3db::selectAllButton));
+    selectAllButton->setFixedWidth(36);
+    bar->addWidget(addButton(fileBar, &Tmp3db::infoButton));
+    infoButton->setFixedWidth(26);
+    selectedCountIndicator =
+        addIndicator(fileBar, "Panel4", QStringLiteral("|Shows the number of files selected."), 36);
+    bar->addWidget(selectedCountIndicator);
+    selectedTimeIndicator = addIndicator(fileBar, "Panel9",
+                                         QStringLiteral("|Shows the Total Time of selected files, "
+                                                        "after the Info button was pressed"),
+                                         56);
+    bar->addWidget(selectedTimeIndicator);
+    selectedSizeIndicator = addIndicator(fileBar, "Panel11",
+                                         QStringLiteral("|Shows the Total Size of selected files, "
+                                                        "after the Info button was pressed"),
+                                         70);
+    bar->addWidget(selectedSizeIndicator);
+    bar->addWidget(addSpeedButton(fileBar, &Tmp3db::fileControlsToggle));
+    panelLayout->addWidget(fileBar);
 
-    DriveComboBox1->setDirList(DirectoryListBox1);
-    DirectoryListBox1->setFileList(FileListBox1);
-    FilterComboBox1->setFileList(FileListBox1);
-    connect(FileListBox1, &QAbstractItemView::clicked, this, &Tmp3db::FileListBox1Click);
-    connect(FileListBox1, &QAbstractItemView::doubleClicked, this, &Tmp3db::BitBtn8Click);
+    driveComboBox->setDirList(folderListBox);
+    folderListBox->setFileList(fileListBox);
+    filterComboBox->setFileList(fileListBox);
 }
 
 void Tmp3db::buildCataloguePanel()
 {
-    Panel2 = makePanel(centralWidget(), "Panel2");
-    auto* layout = new QVBoxLayout(Panel2);
+    cataloguePanel = makePanel(centralWidget(), "Panel2");
+    auto* layout = new QVBoxLayout(cataloguePanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    DBGrid1 = new DBGrid(Panel2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    SetHint(DBGrid1,
+    catalogueGrid = new DBGrid(cataloguePanel);
+    catalogueGrid->setObjectName(QStringLiteral("DBGrid1"));
+    SetHint(catalogueGrid,
             QStringLiteral("|Vantuna Grid - click or use keys.  Click a column Title to change "
                            "sort order.  If a smiley exists, double-click row to play Mp3"));
     // Column titles in a fixed-pitch font.
     QFont titleFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    DBGrid1->horizontalHeader()->setFont(titleFont);
-    connect(DBGrid1, &DBGrid::titleClicked, this, &Tmp3db::DBGrid1TitleClick);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &Tmp3db::DBGrid1DblClick);
-    layout->addWidget(DBGrid1, 1);
+    catalogueGrid->horizontalHeader()->setFont(titleFont);
+    connect(catalogueGrid, &DBGrid::titleClicked, this, guardedSlot(&Tmp3db::gridTitleClick));
+    connect(catalogueGrid, &QAbstractItemView::doubleClicked, this,
+            guardedSlot(&Tmp3db::gridDoubleClick));
+    layout->addWidget(catalogueGrid, 1);
 
-    ListBox1 = new QListWidget(Panel2);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    templateListBox = new QListWidget(cataloguePanel);
+    templateListBox->setObjectName(QStringLiteral("ListBox1"));
     // Kept in the one template order by whoever fills it; the widget's own sort differs.
-    ListBox1->hide();
-    ListBox2 = new QListWidget(Panel2);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->hide();
+    templateListBox->hide();
+    folderNamesListBox = new QListWidget(cataloguePanel);
+    folderNamesListBox->setObjectName(QStringLiteral("ListBox2"));
+    folderNamesListBox->hide();
 
-    Panel8 = makePanel(Panel2, "Panel8");
-    Panel8->setFixedHeight(33);
-    Panel8->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* bar = new QHBoxLayout(Panel8);
+    catalogueBar = makePanel(cataloguePanel, "Panel8");
+    catalogueBar->setFixedHeight(33);
+    catalogueBar->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* bar = new QHBoxLayout(catalogueBar);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
-    DBNavigator1 = new DBNavigator(Panel8);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setFixedWidth(280);
+    catalogueNavigator = new DBNavigator(catalogueBar);
+    catalogueNavigator->setObjectName(QStringLiteral("DBNavigator1"));
+    catalogueNavigator->setFixedWidth(280);
     const std::pair<NavigateBtn, const char*> navigatorHints[] = {
         {NavigateBtn::First, "First mp3"},       {NavigateBtn::Prior, "Prior mp3"},
         {NavigateBtn::Next, "Next mp3"},         {NavigateBtn::Last, "Last mp3"},
@@ -626,52 +385,34 @@ void Tmp3db::buildCataloguePanel()
         {NavigateBtn::Cancel, "Cancel Edit"},    {NavigateBtn::Refresh, "Refresh Screen"},
     };
     for (const auto& [which, hint] : navigatorHints)
-        if (QToolButton* button = DBNavigator1->button(which))
+        if (QToolButton* button = catalogueNavigator->button(which))
             SetHint(button, QString::fromLatin1(hint));
-    connect(DBNavigator1, &DBNavigator::clicked, this, &Tmp3db::DBNavigator1Click);
-    bar->addWidget(DBNavigator1);
+    connect(catalogueNavigator, &DBNavigator::clicked, this, guardedSlot(&Tmp3db::navigatorClick));
+    bar->addWidget(catalogueNavigator);
 
-    BitBtn3 = addButton(Panel8, "BitBtn3", QString(), 0,
-                        QStringLiteral("|Delete all Mp3's with a Location value"),
-                        standardIcon(QStyle::SP_TrashIcon), &Tmp3db::BitBtn3Click);
-    BitBtn4 = addButton(Panel8, "BitBtn4", QString(), 0,
-                        QStringLiteral("|KILL Vantuna!  This will remove ALL Records!"),
-                        paintedIcon(Picture::Kill), &Tmp3db::BitBtn4Click);
-    BitBtn1 = addButton(Panel8, "BitBtn1", QString(), 0,
-                        QStringLiteral("|Jump to a field starting with character(s) you type in, "
-                                       "depending on the Sort Order"),
-                        paintedIcon(Picture::Jump), &Tmp3db::BitBtn1Click);
-    BitBtn5 =
-        addButton(Panel8, "BitBtn5", QString(), 0, QStringLiteral("|Find ANY text in the Vantuna"),
-                  paintedIcon(Picture::Find), &Tmp3db::BitBtn5Click);
-    BitBtn6 = addButton(Panel8, "BitBtn6", QString(), 0, QStringLiteral("|Repeat the Text Find"),
-                        paintedIcon(Picture::FindAgain), &Tmp3db::BitBtn6Click);
-    for (QPushButton* button : {BitBtn3, BitBtn4, BitBtn1, BitBtn5, BitBtn6}) {
+    for (QPushButton* Tmp3db::*member :
+         {&Tmp3db::deleteLocationButton, &Tmp3db::emptyCatalogueButton, &Tmp3db::jumpButton,
+          &Tmp3db::findTextButton, &Tmp3db::findAgainButton}) {
+        QPushButton* button = addButton(catalogueBar, member);
         button->setFixedWidth(26);
         bar->addWidget(button);
     }
-    SpeedButton2 = addSpeedButton(Panel8, "SpeedButton2",
-                                  QStringLiteral("|Shows Vantuna Stats from the Properties Box"),
-                                  paintedIcon(Picture::Stats), &Tmp3db::SpeedButton2Click);
-    bar->addWidget(SpeedButton2);
-    Panel12 = addIndicator(
-        Panel8, "Panel12",
+    bar->addWidget(addSpeedButton(catalogueBar, &Tmp3db::statsButton));
+    catalogueTimeIndicator = addIndicator(
+        catalogueBar, "Panel12",
         QStringLiteral("|Shows the Total Time in the Vantuna, once Stats are calculated"), 60);
-    bar->addWidget(Panel12);
-    Panel13 = addIndicator(
-        Panel8, "Panel13",
+    bar->addWidget(catalogueTimeIndicator);
+    catalogueSizeIndicator = addIndicator(
+        catalogueBar, "Panel13",
         QStringLiteral("|Shows the Total Size in the Vantuna, once Stats are calculated"), 76);
-    bar->addWidget(Panel13);
+    bar->addWidget(catalogueSizeIndicator);
     bar->addStretch(1);
-    BitBtn12 = addButton(Panel8, "BitBtn12", QString(), 0,
-                         QStringLiteral("|Minimize/Maximize the Vantuna Controls"),
-                         standardIcon(QStyle::SP_TitleBarShadeButton), &Tmp3db::BitBtn12Click);
-    BitBtn12->setFixedWidth(26);
-    bar->addWidget(BitBtn12);
-    layout->addWidget(Panel8);
+    bar->addWidget(addButton(catalogueBar, &Tmp3db::catalogueControlsToggle));
+    catalogueControlsToggle->setFixedWidth(26);
+    layout->addWidget(catalogueBar);
 
-    ConfigureCatalogueGrid(DBGrid1, catalogue);
-    DBNavigator1->setDataSet(tMp3);
+    ConfigureCatalogueGrid(catalogueGrid, catalogue);
+    catalogueNavigator->setDataSet(tMp3);
 }
 
 void Tmp3db::FormCreate()
@@ -700,14 +441,13 @@ void Tmp3db::FormCreate()
         catalogue.OpenTables();
         catalogue.StartUpOrder();
 
-        ComboBoxDir->clear();
-        ComboBoxDir->addItems(catalogue.RetainedFolders());
+        ShowRetainedFolders();
 
         QStringList genres;
         genres.reserve(GenreCount);
         for (const QString& name : GenreNames)
             genres.append(name);
-        DBGrid1->setPickList(DBGrid1->columnOfField(QStringLiteral("Genre")), genres);
+        catalogueGrid->setPickList(catalogueGrid->columnOfField(QStringLiteral("Genre")), genres);
     });
 }
 
@@ -731,39 +471,39 @@ bool Tmp3db::event(QEvent* event)
 
 void Tmp3db::ApplicationHint(const QString& longHint)
 {
-    if (Hints1->isChecked())
-        StatusBar1->showMessage(longHint);
+    if (hintsEntry->isChecked())
+        hintBar->showMessage(longHint);
 }
 
-void Tmp3db::Hints1Click()
+void Tmp3db::hintsClick()
 {
-    Hints1->trigger();
+    hintsEntry->trigger();
 }
 
-void Tmp3db::SpeedButton1Click()
+void Tmp3db::fileControlsToggleClick()
 {
     auto* layout = static_cast<QBoxLayout*>(centralWidget()->layout());
-    if (!Panel2->isHidden() && Panel2->height() > 0) {
-        Panel2->hide();
-        panel1->setMinimumHeight(0);
-        panel1->setMaximumHeight(QWIDGETSIZE_MAX);
-        layout->setStretchFactor(panel1, 1);
+    if (!cataloguePanel->isHidden() && cataloguePanel->height() > 0) {
+        cataloguePanel->hide();
+        filePanel->setMinimumHeight(0);
+        filePanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        layout->setStretchFactor(filePanel, 1);
     } else {
-        layout->setStretchFactor(panel1, 0);
-        panel1->setFixedHeight(FilePanelHeight);
-        panel1->show();
-        Panel2->show();
+        layout->setStretchFactor(filePanel, 0);
+        filePanel->setFixedHeight(FilePanelHeight);
+        filePanel->show();
+        cataloguePanel->show();
     }
     layout->activate();
 }
 
-void Tmp3db::BitBtn12Click()
+void Tmp3db::catalogueControlsToggleClick()
 {
-    if (panel1->isHidden() || panel1->height() == 0) {
-        panel1->setFixedHeight(FilePanelHeight);
-        panel1->show();
+    if (filePanel->isHidden() || filePanel->height() == 0) {
+        filePanel->setFixedHeight(FilePanelHeight);
+        filePanel->show();
     } else {
-        panel1->hide();
+        filePanel->hide();
     }
     centralWidget()->layout()->activate();
 }
@@ -797,7 +537,7 @@ void Tmp3db::showEvent(QShowEvent* event)
     }
 }
 
-void Tmp3db::Exit1Click()
+void Tmp3db::exitClick()
 {
     close();
 }
@@ -823,8 +563,8 @@ void Tmp3db::FormClose()
 
 bool Tmp3db::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FileListBox1 && event->type() == QEvent::KeyPress)
-        FileListBox1KeyPress(static_cast<QKeyEvent*>(event));
+    if (watched == fileListBox && event->type() == QEvent::KeyPress)
+        reportFailures([&] { fileListKeyPress(static_cast<QKeyEvent*>(event)); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -835,52 +575,52 @@ void Tmp3db::SortBy(TCatalogueColumn column)
     ApplySortOrder();
 }
 
-void Tmp3db::SortByArtist1Click()
+void Tmp3db::sortByArtistClick()
 {
     SortBy(colArtist);
 }
-void Tmp3db::SortByTitle1Click()
+void Tmp3db::sortByTitleClick()
 {
     SortBy(colTitle);
 }
-void Tmp3db::SortByLocation1Click()
+void Tmp3db::sortByLocationClick()
 {
     SortBy(colLocation);
 }
-void Tmp3db::SortByAlbum1Click()
+void Tmp3db::sortByAlbumClick()
 {
     SortBy(colAlbum);
 }
-void Tmp3db::SortByGenre1Click()
+void Tmp3db::sortByGenreClick()
 {
     SortBy(colGenre);
 }
-void Tmp3db::SortByYear1Click()
+void Tmp3db::sortByYearClick()
 {
     SortBy(colYear);
 }
-void Tmp3db::SortByTime1Click()
+void Tmp3db::sortByTimeClick()
 {
     SortBy(colTime);
 }
-void Tmp3db::SortByBitrate1Click()
+void Tmp3db::sortByBitrateClick()
 {
     SortBy(colBitrate);
 }
-void Tmp3db::SortByFrequency1Click()
+void Tmp3db::sortByFrequencyClick()
 {
     SortBy(colFrequency);
 }
-void Tmp3db::SortBySize1Click()
+void Tmp3db::sortBySizeClick()
 {
     SortBy(colSize);
 }
-void Tmp3db::SortByComment1Click()
+void Tmp3db::sortByCommentClick()
 {
     SortBy(colComment);
 }
 
-void Tmp3db::DBGrid1TitleClick(int, const QString& fieldName)
+void Tmp3db::gridTitleClick(int, const QString& fieldName)
 {
     for (int column = 0; column < CatalogueColumnCount; ++column) {
         if (fieldName == ColumnTable[SortFieldNames][column]) {
@@ -900,9 +640,9 @@ DataAction Tmp3db::tMp3PostError(Table&, const TableError&)
     return DataAction::Abort;
 }
 
-void Tmp3db::DBNavigator1Click(NavigateBtn)
+void Tmp3db::navigatorClick(NavigateBtn)
 {
-    DBGrid1->setFocus();
+    catalogueGrid->setFocus();
 }
 
 } // namespace vantuna

@@ -4,6 +4,7 @@
 #include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "platform/shell.h"
+#include "platform/widgets/application.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -35,6 +36,7 @@ class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
 enum class NavigateBtn;
+struct MenuCommand;
 
 // The main window: the file panel above, the catalogue below, and the state through which the
 // dialogs hand their answers back.
@@ -63,7 +65,7 @@ public:
         vantuna::ShellOpen(file, parameters, folder, showMode);
     }
 
-    // Reads the template list afresh and shows it in the hidden ListBox1.
+    // Reads the template list afresh and shows it in the hidden templateListBox.
     void LoadTemplateList();
     // Splits name by the templates; the swap setting AT is read at each call.
     bool MatchTemplate(const QString& name);
@@ -122,163 +124,168 @@ public:
     static QString LongHint(const QString& hint);
     static void SetHint(QObject* component, const QString& hint);
 
+    // The menus and controls. Each one's objectName is its component name ("BitBtn13",
+    // "Panel4"), by which tests and accessibility tools find it.
+
     // Main menu
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* File1 = nullptr;
-    QAction* Rename1 = nullptr;
-    QAction* ExtendedRename1 = nullptr;
-    QAction* RecursiveRename1 = nullptr;
-    QAction* UndoRename1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* PlayDblClick1 = nullptr;
-    QAction* WritePlaylist1 = nullptr;
-    QAction* DecodeL3Dec1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Refresh1 = nullptr;
-    QAction* SelectAll1 = nullptr;
-    QAction* InfoandID3TagEditor1 = nullptr;
-    QAction* ImporttoVantuna1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Tools1 = nullptr;
-    QAction* Jump1 = nullptr;
-    QAction* FindText1 = nullptr;
-    QAction* FindAgain1 = nullptr;
-    QAction* ReplaceWhere1 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* Importvnt1 = nullptr;
-    QAction* Exportvnt1 = nullptr;
-    QAction* ExportHTML1 = nullptr;
-    QAction* ExportASCII1 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* PrintPreview1 = nullptr;
-    QMenu* Sort1 = nullptr;
+    QMenuBar* mainMenu = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* renameEntry = nullptr;
+    QAction* extendedRenameEntry = nullptr;
+    QAction* globalRenameEntry = nullptr;
+    QAction* undoRenameEntry = nullptr;
+    QAction* deleteEntry = nullptr;
+    QAction* playEntry = nullptr;
+    QAction* writePlaylistEntry = nullptr;
+    QAction* decodeEntry = nullptr;
+    QAction* fileMenuSeparator = nullptr;
+    QAction* refreshEntry = nullptr;
+    QAction* selectAllEntry = nullptr;
+    QAction* infoEntry = nullptr;
+    QAction* importEntry = nullptr;
+    QAction* exitSeparator = nullptr;
+    QAction* exitEntry = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QAction* jumpEntry = nullptr;
+    QAction* findTextEntry = nullptr;
+    QAction* findAgainEntry = nullptr;
+    QAction* replaceLocationEntry = nullptr;
+    QAction* exchangeSeparator = nullptr;
+    QAction* importVntEntry = nullptr;
+    QAction* exportVntEntry = nullptr;
+    QAction* exportHtmlEntry = nullptr;
+    QAction* exportAsciiEntry = nullptr;
+    QAction* reportSeparator = nullptr;
+    QAction* printPreviewEntry = nullptr;
+    QMenu* sortMenu = nullptr;
     QActionGroup* SortGroup = nullptr;
-    QAction* SortByArtist1 = nullptr;
-    QAction* SortByTitle1 = nullptr;
-    QAction* SortByLocation1 = nullptr;
-    QAction* SortByAlbum1 = nullptr;
-    QAction* SortByGenre1 = nullptr;
-    QAction* SortByYear1 = nullptr;
-    QAction* SortByTime1 = nullptr;
-    QAction* SortByBitrate1 = nullptr;
-    QAction* SortByFrequency1 = nullptr;
-    QAction* SortBySize1 = nullptr;
-    QAction* SortByComment1 = nullptr;
-    QAction* SetupM = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Hints1 = nullptr;
-    QAction* Properties1 = nullptr;
-    QAction* About1 = nullptr;
+    QAction* sortByArtistEntry = nullptr;
+    QAction* sortByTitleEntry = nullptr;
+    QAction* sortByLocationEntry = nullptr;
+    QAction* sortByAlbumEntry = nullptr;
+    QAction* sortByGenreEntry = nullptr;
+    QAction* sortByYearEntry = nullptr;
+    QAction* sortByTimeEntry = nullptr;
+    QAction* sortByBitrateEntry = nullptr;
+    QAction* sortByFrequencyEntry = nullptr;
+    QAction* sortBySizeEntry = nullptr;
+    QAction* sortByCommentEntry = nullptr;
+    QAction* setupEntry = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* hintsEntry = nullptr;
+    QAction* propertiesEntry = nullptr;
+    QAction* aboutEntry = nullptr;
 
     // The file panel
-    QFrame* panel1 = nullptr;
-    QFrame* Panel7 = nullptr;
-    DirectoryListBox* DirectoryListBox1 = nullptr;
-    QFrame* Panel10 = nullptr;
-    DriveComboBox* DriveComboBox1 = nullptr;
-    QFrame* Panel5 = nullptr;
-    FileListBox* FileListBox1 = nullptr;
-    QFrame* Panel6 = nullptr;
+    QFrame* filePanel = nullptr;
+    QFrame* folderPanel = nullptr;
+    DirectoryListBox* folderListBox = nullptr;
+    QFrame* drivePanel = nullptr;
+    DriveComboBox* driveComboBox = nullptr;
+    QFrame* fileListPanel = nullptr;
+    FileListBox* fileListBox = nullptr;
+    QFrame* fileCommandPanel = nullptr;
     QPushButton* Rename = nullptr;
-    QPushButton* BitBtn8 = nullptr;
-    QPushButton* BitBtn10 = nullptr;
-    QPushButton* BitBtn11 = nullptr;
-    QFrame* Panel3 = nullptr;
+    QPushButton* playButton = nullptr;
+    QPushButton* writePlaylistButton = nullptr;
+    QPushButton* decodeButton = nullptr;
+    QFrame* fileBar = nullptr;
     QComboBox* ComboBoxDir = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    FilterComboBox* FilterComboBox1 = nullptr;
+    QPushButton* retainFolderButton = nullptr;
+    FilterComboBox* filterComboBox = nullptr;
     QPushButton* import = nullptr;
-    QPushButton* BitBtn7 = nullptr;
-    QPushButton* BitBtn13 = nullptr;
-    QLabel* Panel4 = nullptr;
-    QLabel* Panel9 = nullptr;
-    QLabel* Panel11 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
+    QPushButton* selectAllButton = nullptr;
+    QPushButton* infoButton = nullptr;
+    QLabel* selectedCountIndicator = nullptr;
+    QLabel* selectedTimeIndicator = nullptr;
+    QLabel* selectedSizeIndicator = nullptr;
+    QToolButton* fileControlsToggle = nullptr;
 
     // The catalogue panel
-    QFrame* Panel2 = nullptr;
-    DBGrid* DBGrid1 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QFrame* Panel8 = nullptr;
-    DBNavigator* DBNavigator1 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn5 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QLabel* Panel12 = nullptr;
-    QLabel* Panel13 = nullptr;
-    QPushButton* BitBtn12 = nullptr;
+    QFrame* cataloguePanel = nullptr;
+    DBGrid* catalogueGrid = nullptr;
+    QListWidget* templateListBox = nullptr;
+    QListWidget* folderNamesListBox = nullptr;
+    QFrame* catalogueBar = nullptr;
+    DBNavigator* catalogueNavigator = nullptr;
+    QPushButton* deleteLocationButton = nullptr;
+    QPushButton* emptyCatalogueButton = nullptr;
+    QPushButton* jumpButton = nullptr;
+    QPushButton* findTextButton = nullptr;
+    QPushButton* findAgainButton = nullptr;
+    QToolButton* statsButton = nullptr;
+    QLabel* catalogueTimeIndicator = nullptr;
+    QLabel* catalogueSizeIndicator = nullptr;
+    QPushButton* catalogueControlsToggle = nullptr;
 
-    QStatusBar* StatusBar1 = nullptr;
+    QStatusBar* hintBar = nullptr;
 
 public slots:
     // Start-up and the window itself
     void FormCreate();
     void FormResize();
     void ApplicationHint(const QString& longHint);
-    void Hints1Click();
-    void SpeedButton1Click();
-    void BitBtn12Click();
-    void Exit1Click();
+    void hintsClick();
+    void fileControlsToggleClick();
+    void catalogueControlsToggleClick();
+    void exitClick();
 
     // Sort orders and the grid
-    void SortByArtist1Click();
-    void SortByTitle1Click();
-    void SortByLocation1Click();
-    void SortByAlbum1Click();
-    void SortByGenre1Click();
-    void SortByYear1Click();
-    void SortByTime1Click();
-    void SortByBitrate1Click();
-    void SortByFrequency1Click();
-    void SortBySize1Click();
-    void SortByComment1Click();
-    void DBGrid1TitleClick(int column, const QString& fieldName);
+    void sortByArtistClick();
+    void sortByTitleClick();
+    void sortByLocationClick();
+    void sortByAlbumClick();
+    void sortByGenreClick();
+    void sortByYearClick();
+    void sortByTimeClick();
+    void sortByBitrateClick();
+    void sortByFrequencyClick();
+    void sortBySizeClick();
+    void sortByCommentClick();
+    void gridTitleClick(int column, const QString& fieldName);
     DataAction tMp3PostError(Table& table, const TableError& error);
-    void DBNavigator1Click(NavigateBtn button);
+    void navigatorClick(NavigateBtn button);
 
     // The file panel (mp3main_filepanel.cpp)
     void RememberFolder();
+    // Fills ComboBoxDir with the five retained folders, none of them shown.
+    void ShowRetainedFolders();
     void UpdateFileButtons();
     void SetEnabledByTag(bool enabled, int level);
-    void BitBtn2Click();
+    void retainFolderClick();
     void ComboBoxDirChange();
-    void BitBtn7Click();
-    void FileListBox1Click();
-    void FileListBox1Change();
-    void FileListBox1KeyPress(QKeyEvent* event);
-    void Delete1Click();
-    void Refresh1Click();
+    void selectAllClick();
+    void fileListClick();
+    void fileListChange();
+    void fileListKeyPress(QKeyEvent* event);
+    void deleteFilesClick();
+    void refreshClick();
 
     // Handlers whose work belongs to the other subsystems
     void RenameClick();
-    void RecursiveRename1Click();
-    void UndoRename1Click();
-    void BitBtn8Click();
-    void BitBtn10Click();
-    void BitBtn11Click();
-    void BitBtn13Click();
+    void globalRenameClick();
+    void undoRenameClick();
+    void playClick();
+    void writePlaylistClick();
+    void decodeClick();
+    void infoClick();
     void importClick();
-    void BitBtn1Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void ReplaceWhere1Click();
-    void Importvnt1Click();
-    void Exportvnt1Click();
-    void ExportHTML1Click();
-    void ExportASCII1Click();
-    void PrintPreview1Click();
-    void SetupMClick();
-    void Properties1Click();
-    void About1Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void SpeedButton2Click();
-    void DBGrid1DblClick();
+    void jumpClick();
+    void findTextClick();
+    void findAgainClick();
+    void replaceLocationClick();
+    void importVntClick();
+    void exportVntClick();
+    void exportHtmlClick();
+    void exportAsciiClick();
+    void printPreviewClick();
+    void setupClick();
+    void propertiesClick();
+    void aboutClick();
+    void deleteLocationClick();
+    void emptyCatalogueClick();
+    void statsClick();
+    void gridDoubleClick();
 
 protected:
     bool event(QEvent* event) override;
@@ -297,13 +304,21 @@ private:
     void ShowUpgradeDialog();
     void SortBy(TCatalogueColumn column);
 
-    QAction* addEntry(QMenu* menu, const char* name, const QString& caption,
-                      const QKeySequence& shortcut, int tag, const QString& hint,
-                      void (Tmp3db::*handler)());
-    QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, int tag,
-                           const QString& hint, const QIcon& icon, void (Tmp3db::*handler)());
-    QToolButton* addSpeedButton(QWidget* parent, const char* name, const QString& hint,
-                                const QIcon& icon, void (Tmp3db::*handler)());
+    // A slot for connect(): a failure of the handler reaches the standard error box before
+    // control returns into Qt. The handler takes the signal's arguments or none.
+    template <class... Args> auto guardedSlot(void (Tmp3db::*handler)(Args...))
+    {
+        return guarded([this, handler](auto&&... args) {
+            if constexpr (sizeof...(Args) == 0)
+                (this->*handler)();
+            else
+                (this->*handler)(std::forward<decltype(args)>(args)...);
+        });
+    }
+
+    QAction* addEntry(QMenu* menu, const MenuCommand& command);
+    QPushButton* addButton(QWidget* parent, QPushButton* Tmp3db::*member);
+    QToolButton* addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*member);
     QLabel* addIndicator(QWidget* parent, const char* name, const QString& hint, int width);
 
     QList<QObject*> m_taggedComponents;

@@ -16,34 +16,42 @@ namespace vantuna {
 
 void Tmp3db::ConnectFilePanel()
 {
-    FilterComboBox1->setFilter(QStringLiteral("MP3|*.mp3|Playlist|*.pls;*.m3u"));
+    filterComboBox->setFilter(QStringLiteral("MP3|*.mp3|Playlist|*.pls;*.m3u"));
     // The list's own signal covers every change of selection by the user, by mouse (click,
     // Shift-click, Ctrl-click, drag, a click beside the items) and by keys; the view's clicked
     // signal misses all but clicks on an item.
-    disconnect(FileListBox1, &QAbstractItemView::clicked, this, &Tmp3db::FileListBox1Click);
-    connect(FileListBox1, &FileListBox::selectionClicked, this, &Tmp3db::FileListBox1Click);
-    connect(FileListBox1, &FileListBox::changed, this, &Tmp3db::FileListBox1Change);
+    connect(fileListBox, &FileListBox::selectionClicked, this, guardedSlot(&Tmp3db::fileListClick));
+    connect(fileListBox, &QAbstractItemView::doubleClicked, this, guardedSlot(&Tmp3db::playClick));
+    connect(fileListBox, &FileListBox::changed, this, guardedSlot(&Tmp3db::fileListChange));
 }
 
 void Tmp3db::RememberFolder()
 {
-    catalogue.RememberFolder(DirectoryListBox1->Directory());
+    catalogue.RememberFolder(folderListBox->Directory());
+    ShowRetainedFolders();
+}
+
+void Tmp3db::ShowRetainedFolders()
+{
     ComboBoxDir->clear();
     ComboBoxDir->addItems(catalogue.RetainedFolders());
+    // A list to choose from, not a display of the panel's folder: nothing is shown until an
+    // entry is chosen.
+    ComboBoxDir->setCurrentIndex(-1);
 }
 
 void Tmp3db::UpdateFileButtons()
 {
     const FileCommandStates s =
-        fileCommandRules(FileListBox1->selectedCount(), FilterComboBox1->Mask(), IsCdRomDrive());
+        fileCommandRules(fileListBox->selectedCount(), filterComboBox->Mask(), IsCdRomDrive());
     if (s.clearCounter)
-        Panel4->clear();
+        selectedCountIndicator->clear();
     SetEnabledByTag(s.selectionCommands, 1);
     if (s.selectionCommands != s.mp3Commands)
         SetEnabledByTag(s.mp3Commands, 2);
     // Renaming and deleting stay away from read-only media. Global Rename needs no selection,
     // so it comes back as soon as the current drive is writable again.
-    const QString globalRename = RecursiveRename1->objectName();
+    const QString globalRename = globalRenameEntry->objectName();
     for (QObject* component : TaggedComponents()) {
         const QString name = component->objectName();
         if (!cdRomLockedCommands().contains(name))
@@ -66,11 +74,11 @@ void Tmp3db::SetEnabledByTag(bool enabled, int level)
         else if (auto* action = qobject_cast<QAction*>(component))
             action->setEnabled(enabled);
     }
-    Panel9->clear();
-    Panel11->clear();
+    selectedTimeIndicator->clear();
+    selectedSizeIndicator->clear();
 }
 
-void Tmp3db::BitBtn2Click()
+void Tmp3db::retainFolderClick()
 {
     RememberFolder();
 }
@@ -81,62 +89,62 @@ void Tmp3db::ComboBoxDirChange()
     // Entering the folder re-reads the file list; a folder that cannot be entered raises and
     // nothing is re-read.
     if (!entry.isEmpty())
-        DirectoryListBox1->setDirectory(entry);
+        folderListBox->setDirectory(entry);
     else
-        FileListBox1->Reread();
-    FileListBox1->setFocus();
+        fileListBox->Reread();
+    fileListBox->setFocus();
 }
 
-void Tmp3db::BitBtn7Click()
+void Tmp3db::selectAllClick()
 {
-    if (FileListBox1->count() == 0)
+    if (fileListBox->count() == 0)
         return;
-    FileListBox1->selectAllItems();
-    Panel4->setText(QString::number(FileListBox1->selectedCount()));
+    fileListBox->selectAllItems();
+    selectedCountIndicator->setText(QString::number(fileListBox->selectedCount()));
     UpdateFileButtons();
 }
 
-void Tmp3db::FileListBox1Click()
+void Tmp3db::fileListClick()
 {
-    Panel4->setText(QString::number(FileListBox1->selectedCount()));
+    selectedCountIndicator->setText(QString::number(fileListBox->selectedCount()));
     UpdateFileButtons();
 }
 
-void Tmp3db::FileListBox1Change()
+void Tmp3db::fileListChange()
 {
     UpdateFileButtons();
 }
 
-void Tmp3db::FileListBox1KeyPress(QKeyEvent* event)
+void Tmp3db::fileListKeyPress(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
     // A held key would start the player again and again.
     if (event->isAutoRepeat())
         return;
-    const int row = FileListBox1->currentRow();
+    const int row = fileListBox->currentRow();
     // Without a current item the path would name the folder, which the shell would open.
     if (row < 0)
         return;
-    ShellOpen(FileListBox1->filePath(row), QString(), QString(), SW_SHOW);
+    ShellOpen(fileListBox->filePath(row), QString(), QString(), SW_SHOW);
 }
 
-void Tmp3db::Delete1Click()
+void Tmp3db::deleteFilesClick()
 {
     if (prompter().messageDlg(QStringLiteral("Delete these file(s)?"), MsgType::Warning,
                               mbYes | mbNo) != mbYes)
         return;
     // In list order; the first file that cannot be erased stops the run with its name, and the
     // list stays as it was so that the user sees what was selected.
-    for (int row : FileListBox1->selectedRows())
-        eraseFile(FileListBox1->filePath(row));
-    FileListBox1->Reread();
-    FileListBox1->setFocus();
+    for (int row : fileListBox->selectedRows())
+        eraseFile(fileListBox->filePath(row));
+    fileListBox->Reread();
+    fileListBox->setFocus();
 }
 
-void Tmp3db::Refresh1Click()
+void Tmp3db::refreshClick()
 {
-    FileListBox1->Reread();
+    fileListBox->Reread();
 }
 
 } // namespace vantuna

@@ -7,7 +7,7 @@
 
 namespace vantuna {
 
-void Tmp3db::BitBtn13Click()
+void Tmp3db::infoClick()
 {
     bool headerValid = false;
     bool shownAny = false;
@@ -17,15 +17,15 @@ void Tmp3db::BitBtn13Click()
         headerValid = Info.shownHeaderValid();
         shownAny = Info.shownAnyFile();
     }
-    if (FileListBox1->selectedCount() == 1) {
+    if (fileListBox->selectedCount() == 1) {
         // The file the dialog showed last; no time at all rather than another file's.
-        Panel9->setText(headerValid
+        selectedTimeIndicator->setText(headerValid
                             ? (MpegHeaderInfo.Minutes + u':' + MpegHeaderInfo.Seconds).trimmed()
                             : QString());
-        Panel11->setText(shownAny ? FormatThousands(CurrentFile.Size / 1024) + u'K' : QString());
+        selectedSizeIndicator->setText(shownAny ? FormatThousands(CurrentFile.Size / 1024) + u'K' : QString());
     } else {
-        Panel9->setText(SelectionTimeText);
-        Panel11->setText(SelectionSizeText);
+        selectedTimeIndicator->setText(SelectionTimeText);
+        selectedSizeIndicator->setText(SelectionSizeText);
     }
 }
 

@@ -4,26 +4,26 @@ namespace vantuna {
 
 // The commands whose work belongs to the other subsystems: each moves to its own subsystem's
 // file when that work is written.
-void Tmp3db::RecursiveRename1Click() {}
-void Tmp3db::BitBtn8Click() {}
-void Tmp3db::BitBtn10Click() {}
-void Tmp3db::BitBtn11Click() {}
+void Tmp3db::globalRenameClick() {}
+void Tmp3db::playClick() {}
+void Tmp3db::writePlaylistClick() {}
+void Tmp3db::decodeClick() {}
 void Tmp3db::importClick() {}
-void Tmp3db::BitBtn1Click() {}
-void Tmp3db::BitBtn5Click() {}
-void Tmp3db::BitBtn6Click() {}
-void Tmp3db::ReplaceWhere1Click() {}
-void Tmp3db::Importvnt1Click() {}
-void Tmp3db::Exportvnt1Click() {}
-void Tmp3db::ExportHTML1Click() {}
-void Tmp3db::ExportASCII1Click() {}
-void Tmp3db::PrintPreview1Click() {}
-void Tmp3db::SetupMClick() {}
-void Tmp3db::Properties1Click() {}
-void Tmp3db::About1Click() {}
-void Tmp3db::BitBtn3Click() {}
-void Tmp3db::BitBtn4Click() {}
-void Tmp3db::SpeedButton2Click() {}
-void Tmp3db::DBGrid1DblClick() {}
+void Tmp3db::jumpClick() {}
+void Tmp3db::findTextClick() {}
+void Tmp3db::findAgainClick() {}
+void Tmp3db::replaceLocationClick() {}
+void Tmp3db::importVntClick() {}
+void Tmp3db::exportVntClick() {}
+void Tmp3db::exportHtmlClick() {}
+void Tmp3db::exportAsciiClick() {}
+void Tmp3db::printPreviewClick() {}
+void Tmp3db::setupClick() {}
+void Tmp3db::propertiesClick() {}
+void Tmp3db::aboutClick() {}
+void Tmp3db::deleteLocationClick() {}
+void Tmp3db::emptyCatalogueClick() {}
+void Tmp3db::statsClick() {}
+void Tmp3db::gridDoubleClick() {}
 
 } // namespace vantuna

@@ -12,9 +12,9 @@ namespace vantuna {
 void Tmp3db::RenameClick()
 {
     const QObject* from = sender();
-    RenameDialogs dialogs(this, UndoRename1);
+    RenameDialogs dialogs(this, undoRenameEntry);
     RenameRun run(catalogue, *this, dialogs);
-    const QString folder = DirectoryListBox1->Directory();
+    const QString folder = folderListBox->Directory();
     // Re-read however the run ends, so that renamed files show their new names.
     struct Reread
     {
@@ -27,21 +27,21 @@ void Tmp3db::RenameClick()
             }
             list->setFocus();
         }
-    } reread{FileListBox1};
-    if ((FileListBox1->selectedCount() == 1 && from == Rename) || from == Rename1) {
-        const int row = FileListBox1->currentRow();
+    } reread{fileListBox};
+    if ((fileListBox->selectedCount() == 1 && from == Rename) || from == renameEntry) {
+        const int row = fileListBox->currentRow();
         if (row >= 0)
-            run.RenameOneFile(folder, FileListBox1->item(row));
+            run.RenameOneFile(folder, fileListBox->item(row));
     }
-    if ((FileListBox1->selectedCount() > 1 && from == Rename) || from == ExtendedRename1)
-        run.ExtendedRename(folder, FileListBox1->selectedNames());
+    if ((fileListBox->selectedCount() > 1 && from == Rename) || from == extendedRenameEntry)
+        run.ExtendedRename(folder, fileListBox->selectedNames());
 }
 
-void Tmp3db::UndoRename1Click()
+void Tmp3db::undoRenameClick()
 {
-    RenameDialogs dialogs(this, UndoRename1);
+    RenameDialogs dialogs(this, undoRenameEntry);
     RenameRun(catalogue, *this, dialogs).UndoRename();
-    FileListBox1->Reread();
+    fileListBox->Reread();
 }
 
 } // namespace vantuna

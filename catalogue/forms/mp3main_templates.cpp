@@ -7,8 +7,8 @@ namespace vantuna {
 void Tmp3db::LoadTemplateList()
 {
     MainState::LoadTemplateList(catalogue.programFolder());
-    ListBox1->clear();
-    ListBox1->addItems(MainState::TemplateList);
+    templateListBox->clear();
+    templateListBox->addItems(MainState::TemplateList);
 }
 
 bool Tmp3db::MatchTemplate(const QString& name)

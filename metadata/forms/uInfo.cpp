@@ -289,17 +289,17 @@ bool TInfo::eventFilter(QObject* watched, QEvent* event)
 
 bool TInfo::oneFileMode() const
 {
-    return m_owner.FileListBox1->selectedCount() == 1;
+    return m_owner.fileListBox->selectedCount() == 1;
 }
 
 QString TInfo::listFolder() const
 {
-    return m_owner.FileListBox1->Directory();
+    return m_owner.fileListBox->Directory();
 }
 
 QStringList TInfo::selectedNames() const
 {
-    return m_owner.FileListBox1->selectedNames();
+    return m_owner.fileListBox->selectedNames();
 }
 
 void TInfo::FormActivate()
@@ -319,7 +319,7 @@ void TInfo::FormActivate()
     } rule{this};
 
     if (oneFileMode()) {
-        FileListBox* list = m_owner.FileListBox1;
+        FileListBox* list = m_owner.fileListBox;
         const int current = list->currentRow();
         // The focused item need not be the selected one (Ctrl-click takes a selection away).
         ShownIndex =
@@ -354,7 +354,7 @@ void TInfo::showSelectionScan()
 
 void TInfo::showItemAtShownIndex()
 {
-    if (SearchFile(m_owner.FileListBox1->item(ShownIndex), m_owner.CurrentFile))
+    if (SearchFile(m_owner.fileListBox->item(ShownIndex), m_owner.CurrentFile))
         ShowFileInfo();
 }
 
@@ -362,7 +362,7 @@ void TInfo::ShowFileInfo()
 {
     MainState& state = m_owner;
     selectedPanel->setText(
-        QStringLiteral("Selected : %1").arg(m_owner.FileListBox1->selectedCount()));
+        QStringLiteral("Selected : %1").arg(m_owner.fileListBox->selectedCount()));
     fileNamePanel->setText(state.CurrentFile.Name);
     sizeEdit->setText(BytesText(state.CurrentFile.Size));
     m_shownAnyFile = true;
@@ -440,7 +440,7 @@ void TInfo::BitBtn1Click()
 
 void TInfo::BitBtn2Click()
 {
-    if (ShownIndex < m_owner.FileListBox1->count() - 1)
+    if (ShownIndex < m_owner.fileListBox->count() - 1)
         ++ShownIndex;
     showItemAtShownIndex();
 }
@@ -502,7 +502,7 @@ void TInfo::BitBtn5Click()
         ClearSelectionTags(m_owner, selectedNames());
         return;
     }
-    if (ClearShownTag(m_owner, m_owner.FileListBox1->item(ShownIndex)))
+    if (ClearShownTag(m_owner, m_owner.fileListBox->item(ShownIndex)))
         ShowFileInfo();
 }
 

@@ -139,6 +139,57 @@ TEST(ShellOpen, ArgumentListArrivesUntouched)
     EXPECT_EQ(opener.calls[0].arguments, arguments);
 }
 
+TEST(ShellOpen, BareProgramNameIsFoundOnPathNotInTheCurrentFolder)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "programs on PATH carry an extension here";
+#endif
+    QTemporaryDir bin;
+    QTemporaryDir current;
+    const QString name = QStringLiteral("vantuna-probe-tool");
+    const QString onPath = bin.filePath(name);
+    for (const QString& path : {onPath, current.filePath(name)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    // PATH and the current folder come back however the test ends.
+    struct Restore
+    {
+        QByteArray path = qgetenv("PATH");
+        QString folder = QDir::currentPath();
+        ~Restore()
+        {
+            qputenv("PATH", path);
+            QDir::setCurrent(folder);
+        }
+    } restore;
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + restore.path);
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+
+    const struct
+    {
+        QString asked;
+        QString opened;
+    } cases[] = {
+        {name, onPath},
+        // A folder part says where the program is: it is not searched.
+        {QStringLiteral("./") + name, QStringLiteral("./") + name},
+        {current.filePath(name), current.filePath(name)},
+        // On no PATH folder: left to the opener as given.
+        {QStringLiteral("vantuna-no-such-tool"), QStringLiteral("vantuna-no-such-tool")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        RecordingOpener opener;
+        ShellOpen(c.asked, QStringList{QStringLiteral("x")}, QString(), SW_SHOW);
+        ASSERT_EQ(opener.calls.size(), 1u);
+        EXPECT_EQ(opener.calls[0].file, c.opened) << c.asked.toStdString();
+    }
+}
+
 TEST(IsCdRomDrive, OverrideForcesTheAnswerAndClears)
 {
     QTemporaryDir dir;

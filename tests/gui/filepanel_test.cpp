@@ -4,6 +4,7 @@
 #include "platform/filelisting.h"
 #include "platform/shell.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/filecontrols.h"
 #include "testsupport.h"
 
@@ -89,7 +90,7 @@ protected:
         window = std::make_unique<Tmp3db>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        w().DirectoryListBox1->setDirectory(folder);
+        w().folderListBox->setDirectory(folder);
     }
     void TearDown() override
     {
@@ -118,7 +119,7 @@ protected:
     }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
-        FileListBox* list = w().FileListBox1;
+        FileListBox* list = w().fileListBox;
         const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
     }
@@ -194,8 +195,8 @@ TEST_F(FilePanelTest, RememberFolderAddsNewFoldersFirstAndKeepsListedOnes)
             if (flush)
                 flush(t);
         };
-        w().DirectoryListBox1->setDirectory(remembered);
-        QTest::mouseClick(w().BitBtn2, Qt::LeftButton);
+        w().folderListBox->setDirectory(remembered);
+        QTest::mouseClick(w().retainFolderButton, Qt::LeftButton);
         w().tSetup->afterPost = flush;
 
         EXPECT_EQ(w().catalogue.RetainedFolders(), expand(c.after)) << c.what;
@@ -208,22 +209,22 @@ TEST_F(FilePanelTest, ChoosingAnEmptyEntryOnlyRereadsTheList)
 {
     const QString sub = makeFolder("sub");
     setRetained({folder, "", "", "", ""});
-    w().DirectoryListBox1->setDirectory(sub);
+    w().folderListBox->setDirectory(sub);
     touch(joinPath(sub, QStringLiteral("late.mp3")));
-    QSignalSpy changed(w().FileListBox1, &FileListBox::changed);
+    QSignalSpy changed(w().fileListBox, &FileListBox::changed);
 
     chooseRetained(1);
-    EXPECT_EQ(w().DirectoryListBox1->Directory(), sub);
-    EXPECT_EQ(names(*w().FileListBox1), QStringList{QStringLiteral("late.mp3")});
+    EXPECT_EQ(w().folderListBox->Directory(), sub);
+    EXPECT_EQ(names(*w().fileListBox), QStringList{QStringLiteral("late.mp3")});
     // Once for the re-read; the focus may then make the first item current.
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), w().FileListBox1);
+    EXPECT_EQ(QApplication::focusWidget(), w().fileListBox);
 
     // A folder entry goes there, moving the folder list, and leaves the retained order alone.
     chooseRetained(0);
-    EXPECT_EQ(w().DirectoryListBox1->Directory(), folder);
+    EXPECT_EQ(w().folderListBox->Directory(), folder);
     EXPECT_EQ(QDir::toNativeSeparators(QDir::currentPath()), folder);
-    EXPECT_EQ(w().FileListBox1->count(), 4);
+    EXPECT_EQ(w().fileListBox->count(), 4);
     EXPECT_EQ(w().catalogue.RetainedFolders(), (QStringList{folder, "", "", "", ""}));
 }
 
@@ -232,12 +233,13 @@ TEST_F(FilePanelTest, ChoosingAFolderThatIsGoneReportsItAndRereadsNothing)
     const QString gone = makeFolder("gone");
     setRetained({gone, "", "", "", ""});
     ASSERT_TRUE(QDir(gone).removeRecursively());
-    QSignalSpy changed(w().FileListBox1, &FileListBox::changed);
+    QSignalSpy changed(w().fileListBox, &FileListBox::changed);
 
-    EXPECT_FALSE(reportFailures([&] { chooseRetained(0); }));
+    // The failure is shown before control returns into Qt: nothing escapes the signal.
+    EXPECT_NO_THROW(chooseRetained(0));
     ASSERT_EQ(prompts.texts(QStringLiteral("error")).size(), 1);
     EXPECT_TRUE(prompts.texts(QStringLiteral("error")).first().contains(gone));
-    EXPECT_EQ(w().DirectoryListBox1->Directory(), folder);
+    EXPECT_EQ(w().folderListBox->Directory(), folder);
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -264,7 +266,7 @@ struct StateCase
     int selected;
     int filter; // 0 "*.mp3", 1 "*.pls;*.m3u"
     bool cdRom;
-    QStringList on; // the twelve Tag controls and RecursiveRename1 not listed are off
+    QStringList on; // the twelve Tag controls and globalRenameEntry not listed are off
     const char* counter;
 };
 
@@ -284,11 +286,11 @@ TEST_F(FilePanelTest, CommandsFollowSelectionMaskAndDrive)
     };
     for (const StateCase& c : cases) {
         setCdRomOverride(c.cdRom);
-        w().FilterComboBox1->setCurrentIndex(c.filter);
-        w().FileListBox1->Reread();
-        w().Panel4->setText(QStringLiteral("9"));
-        w().Panel9->setText(QStringLiteral("1:00"));
-        w().Panel11->setText(QStringLiteral("1,000"));
+        w().filterComboBox->setCurrentIndex(c.filter);
+        w().fileListBox->Reread();
+        w().selectedCountIndicator->setText(QStringLiteral("9"));
+        w().selectedTimeIndicator->setText(QStringLiteral("1:00"));
+        w().selectedSizeIndicator->setText(QStringLiteral("1,000"));
         for (int row = 0; row < c.selected; ++row)
             clickRow(row);
         if (c.selected == 0) {
@@ -296,35 +298,35 @@ TEST_F(FilePanelTest, CommandsFollowSelectionMaskAndDrive)
             clickRow(0);
             clickRow(0);
         }
-        ASSERT_EQ(w().FileListBox1->selectedCount(), c.selected) << c.what;
+        ASSERT_EQ(w().fileListBox->selectedCount(), c.selected) << c.what;
         for (const QString& name : all + QStringList{"RecursiveRename1"})
             EXPECT_EQ(isEnabled(w(), name), c.on.contains(name))
                 << c.what << ": " << name.toStdString();
-        EXPECT_EQ(w().Panel4->text(), QString::fromLatin1(c.counter)) << c.what;
-        EXPECT_EQ(w().Panel9->text(), QString()) << c.what;
-        EXPECT_EQ(w().Panel11->text(), QString()) << c.what;
+        EXPECT_EQ(w().selectedCountIndicator->text(), QString::fromLatin1(c.counter)) << c.what;
+        EXPECT_EQ(w().selectedTimeIndicator->text(), QString()) << c.what;
+        EXPECT_EQ(w().selectedSizeIndicator->text(), QString()) << c.what;
     }
 }
 
 TEST_F(FilePanelTest, KeysThatSelectUpdateTheCounter)
 {
-    w().FileListBox1->setFocus();
+    w().fileListBox->setFocus();
     clickRow(0, Qt::NoModifier);
-    QTest::keyClick(w().FileListBox1, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(w().Panel4->text(), QStringLiteral("2"));
+    QTest::keyClick(w().fileListBox, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(w().selectedCountIndicator->text(), QStringLiteral("2"));
 }
 
 // --- Select All -------------------------------------------------------------------------------
 
 TEST_F(FilePanelTest, SelectAllOnAnEmptyListChangesNothing)
 {
-    w().DirectoryListBox1->setDirectory(makeFolder("empty"));
-    w().Panel4->setText(QStringLiteral("7"));
-    w().Panel9->setText(QStringLiteral("1:00"));
-    QTest::mouseClick(w().BitBtn7, Qt::LeftButton);
-    w().SelectAll1->trigger();
-    EXPECT_EQ(w().Panel4->text(), QStringLiteral("7"));
-    EXPECT_EQ(w().Panel9->text(), QStringLiteral("1:00"));
+    w().folderListBox->setDirectory(makeFolder("empty"));
+    w().selectedCountIndicator->setText(QStringLiteral("7"));
+    w().selectedTimeIndicator->setText(QStringLiteral("1:00"));
+    QTest::mouseClick(w().selectAllButton, Qt::LeftButton);
+    w().selectAllEntry->trigger();
+    EXPECT_EQ(w().selectedCountIndicator->text(), QStringLiteral("7"));
+    EXPECT_EQ(w().selectedTimeIndicator->text(), QStringLiteral("1:00"));
     EXPECT_FALSE(isEnabled(w(), QStringLiteral("Rename")));
 }
 
@@ -332,21 +334,21 @@ TEST_F(FilePanelTest, SelectAllSelectsOneRangeAndRepaintsOnce)
 {
     for (int i = 0; i < 500; ++i)
         touch(joinPath(folder, QStringLiteral("song %1.mp3").arg(i)));
-    w().FileListBox1->Reread();
+    w().fileListBox->Reread();
     PaintCounter paints;
-    w().FileListBox1->viewport()->installEventFilter(&paints);
+    w().fileListBox->viewport()->installEventFilter(&paints);
 
     QTest::qWait(30); // the new rows are laid out and painted
     paints.count = 0;
-    QTest::mouseClick(w().BitBtn7, Qt::LeftButton);
+    QTest::mouseClick(w().selectAllButton, Qt::LeftButton);
     QTest::qWait(30);
 
-    EXPECT_EQ(w().FileListBox1->selectionModel()->selection().size(), 1);
-    EXPECT_EQ(w().FileListBox1->selectedCount(), 504);
-    EXPECT_EQ(w().Panel4->text(), QStringLiteral("504"));
+    EXPECT_EQ(w().fileListBox->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(w().fileListBox->selectedCount(), 504);
+    EXPECT_EQ(w().selectedCountIndicator->text(), QStringLiteral("504"));
     EXPECT_TRUE(isEnabled(w(), QStringLiteral("BitBtn11")));
     EXPECT_LE(paints.count, 1);
-    EXPECT_TRUE(w().FileListBox1->updatesEnabled());
+    EXPECT_TRUE(w().fileListBox->updatesEnabled());
 }
 
 // --- Delete -----------------------------------------------------------------------------------
@@ -356,8 +358,8 @@ TEST_F(FilePanelTest, DeleteAnsweredNoErasesNothing)
     clickRow(0);
     clickRow(2);
     prompts.answers = {mbNo};
-    QSignalSpy changed(w().FileListBox1, &FileListBox::changed);
-    w().Delete1->trigger();
+    QSignalSpy changed(w().fileListBox, &FileListBox::changed);
+    w().deleteEntry->trigger();
 
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Delete these file(s)?"));
@@ -366,7 +368,7 @@ TEST_F(FilePanelTest, DeleteAnsweredNoErasesNothing)
     EXPECT_TRUE(QFile::exists(path("a.mp3")));
     EXPECT_TRUE(QFile::exists(path("c.mp3")));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(w().FileListBox1->selectedCount(), 2);
+    EXPECT_EQ(w().fileListBox->selectedCount(), 2);
 }
 
 TEST_F(FilePanelTest, DeleteAnsweredYesErasesTheSelectionOnly)
@@ -380,18 +382,18 @@ TEST_F(FilePanelTest, DeleteAnsweredYesErasesTheSelectionOnly)
     clickRow(0);
     clickRow(2);
     prompts.answers = {mbYes};
-    QSignalSpy changed(w().FileListBox1, &FileListBox::changed);
-    w().Delete1->trigger();
+    QSignalSpy changed(w().fileListBox, &FileListBox::changed);
+    w().deleteEntry->trigger();
 
     EXPECT_FALSE(QFile::exists(path("a.mp3")));
     EXPECT_FALSE(QFile::exists(path("c.mp3")));
     EXPECT_TRUE(QFile::exists(path("b.mp3")));
-    EXPECT_EQ(names(*w().FileListBox1),
+    EXPECT_EQ(names(*w().fileListBox),
               (QStringList{QStringLiteral("b.mp3"), QStringLiteral("d.mp3")}));
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(w().FileListBox1->selectedCount(), 0);
+    EXPECT_EQ(w().fileListBox->selectedCount(), 0);
     EXPECT_FALSE(isEnabled(w(), QStringLiteral("Delete1")));
-    EXPECT_EQ(QApplication::focusWidget(), w().FileListBox1);
+    EXPECT_EQ(QApplication::focusWidget(), w().fileListBox);
     EXPECT_EQ(w().tMp3->recordCount(), 1);
 }
 
@@ -416,16 +418,16 @@ TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
                 touch(path(name));
         QDir(path("b.mp3")).removeRecursively();
         touch(path("b.mp3"));
-        w().FileListBox1->Reread();
+        w().fileListBox->Reread();
         clickRow(0);
         clickRow(1);
         clickRow(2);
         f.spoil(path("b.mp3"));
         prompts.answers = {mbYes};
         prompts.shown.clear();
-        QSignalSpy changed(w().FileListBox1, &FileListBox::changed);
+        QSignalSpy changed(w().fileListBox, &FileListBox::changed);
 
-        EXPECT_FALSE(reportFailures([&] { w().Delete1->trigger(); })) << f.what;
+        EXPECT_NO_THROW(w().deleteEntry->trigger()) << f.what;
         const QStringList errors = prompts.texts(QStringLiteral("error"));
         ASSERT_EQ(errors.size(), 1) << f.what;
         EXPECT_TRUE(errors.first().contains(path("b.mp3"))) << errors.first().toStdString();
@@ -433,8 +435,84 @@ TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
         EXPECT_TRUE(QFile::exists(path("c.mp3"))) << f.what;
         // Not re-read: the list still shows what was selected.
         EXPECT_EQ(changed.count(), 0) << f.what;
-        EXPECT_EQ(w().FileListBox1->item(0), QStringLiteral("a.mp3")) << f.what;
-        EXPECT_EQ(w().FileListBox1->selectedCount(), 3) << f.what;
+        EXPECT_EQ(w().fileListBox->item(0), QStringLiteral("a.mp3")) << f.what;
+        EXPECT_EQ(w().fileListBox->selectedCount(), 3) << f.what;
+    }
+}
+
+// --- Failures of handlers ----------------------------------------------------------------------
+
+// Each way a command starts (a menu entry, a button, a list's signal, a grid signal, a key)
+// shows its failure in the standard error box before control returns into Qt, and the program
+// goes on.
+TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
+{
+    const QString gone = makeFolder("gone");
+    const struct
+    {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> act;
+        const char* message; // a part of the error shown
+    } cases[] = {
+        {"menu entry",
+         [&] {
+             clickRow(0);
+             QFile::remove(path("a.mp3"));
+             QDir().mkpath(path("a.mp3"));
+             touch(path("a.mp3") + QStringLiteral("/inside"));
+             prompts.answers = {mbYes};
+         },
+         [&] { w().deleteEntry->trigger(); }, "a.mp3"},
+        {"push button",
+         [&] {
+             w().tSetup->afterPost = [](Table&) {
+                 throw TableError(QStringLiteral("setup.db is held by another program"));
+             };
+         },
+         [&] { w().retainFolderButton->click(); }, "held by another program"},
+        {"list signal",
+         [&] {
+             setRetained({gone, "", "", "", ""});
+             QDir(gone).removeRecursively();
+         },
+         [&] { chooseRetained(0); }, "gone"},
+        {"grid signal",
+         [&] {
+             w().tMp3->onPostError = [](Table&, const TableError&) { return DataAction::Fail; };
+             w().tMp3->append();
+             w().tMp3Title->setAsString(QStringLiteral("Song"));
+         },
+         [&] { emit w().catalogueGrid->titleClicked(0, QStringLiteral("Title")); }, ""},
+        {"key",
+         [&] {
+             setShellOpener([](const QString& file, const QStringList&, const QString&, int) {
+                 throw IoError(QStringLiteral("Cannot open \"%1\"").arg(file));
+             });
+             w().fileListBox->setCurrentIndex(w().fileListBox->model()->index(1, 0));
+         },
+         [&] { QTest::keyClick(w().fileListBox, Qt::Key_Return); }, "Cannot open"},
+    };
+    const auto setupFlush = w().tSetup->afterPost;
+    const auto postError = w().tMp3->onPostError;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        prompts.shown.clear();
+        EXPECT_NO_THROW(c.act());
+        w().tSetup->afterPost = setupFlush;
+        w().tMp3->onPostError = postError;
+        if (w().tMp3->state() != DataSetState::Browse)
+            w().tMp3->cancel();
+        const QStringList errors = prompts.texts(QStringLiteral("error"));
+        EXPECT_EQ(errors.size(), 1);
+        if (errors.size() == 1) {
+            EXPECT_TRUE(errors.first().contains(QLatin1String(c.message)))
+                << errors.first().toStdString();
+        }
+        // The window goes on: a later command still runs.
+        w().refreshEntry->trigger();
+        EXPECT_GT(w().fileListBox->count(), 0);
     }
 }
 
@@ -442,14 +520,14 @@ TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
 
 TEST_F(FilePanelTest, EnterOpensTheFocusedFileByItsFullPath)
 {
-    QTest::keyClick(w().FileListBox1, Qt::Key_Return);
+    QTest::keyClick(w().fileListBox, Qt::Key_Return);
     EXPECT_TRUE(opened.empty()) << "nothing is current yet";
 
-    w().FileListBox1->setCurrentIndex(w().FileListBox1->model()->index(1, 0));
-    QTest::keyClick(w().FileListBox1, Qt::Key_Escape);
+    w().fileListBox->setCurrentIndex(w().fileListBox->model()->index(1, 0));
+    QTest::keyClick(w().fileListBox, Qt::Key_Escape);
     EXPECT_TRUE(opened.empty());
-    QTest::keyClick(w().FileListBox1, Qt::Key_Return);
-    QTest::keyClick(w().FileListBox1, Qt::Key_Enter);
+    QTest::keyClick(w().fileListBox, Qt::Key_Return);
+    QTest::keyClick(w().fileListBox, Qt::Key_Enter);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].file, path("b.mp3"));
     EXPECT_TRUE(opened[0].arguments.isEmpty());
@@ -462,21 +540,21 @@ TEST_F(FilePanelTest, RefreshRereadsAndAppliesTheRules)
     clickRow(0);
     ASSERT_TRUE(isEnabled(w(), QStringLiteral("Rename")));
     touch(path("e.mp3"));
-    w().Panel9->setText(QStringLiteral("1:00"));
-    w().Refresh1->trigger();
-    EXPECT_EQ(w().FileListBox1->count(), 5);
-    EXPECT_EQ(w().FileListBox1->item(4), QStringLiteral("e.mp3"));
+    w().selectedTimeIndicator->setText(QStringLiteral("1:00"));
+    w().refreshEntry->trigger();
+    EXPECT_EQ(w().fileListBox->count(), 5);
+    EXPECT_EQ(w().fileListBox->item(4), QStringLiteral("e.mp3"));
     EXPECT_FALSE(isEnabled(w(), QStringLiteral("Rename")));
-    EXPECT_EQ(w().Panel9->text(), QString());
+    EXPECT_EQ(w().selectedTimeIndicator->text(), QString());
 }
 
 TEST_F(FilePanelTest, FilterStartsAtMp3AndListsPlaylistsOnChoice)
 {
-    ASSERT_EQ(w().FilterComboBox1->count(), 2);
-    EXPECT_EQ(w().FilterComboBox1->Mask(), QStringLiteral("*.mp3"));
-    EXPECT_EQ(w().FileListBox1->Mask(), QStringLiteral("*.mp3"));
-    w().FilterComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(names(*w().FileListBox1),
+    ASSERT_EQ(w().filterComboBox->count(), 2);
+    EXPECT_EQ(w().filterComboBox->Mask(), QStringLiteral("*.mp3"));
+    EXPECT_EQ(w().fileListBox->Mask(), QStringLiteral("*.mp3"));
+    w().filterComboBox->setCurrentIndex(1);
+    EXPECT_EQ(names(*w().fileListBox),
               (QStringList{QStringLiteral("list.m3u"), QStringLiteral("x.pls")}));
 }
 

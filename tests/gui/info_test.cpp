@@ -120,9 +120,9 @@ protected:
     // Lists the folder and selects the rows; the first becomes the current item.
     void list(const std::vector<int>& rows, int current = -1)
     {
-        w().DirectoryListBox1->setDirectory(folder);
-        w().FileListBox1->Reread();
-        FileListBox* box = w().FileListBox1;
+        w().folderListBox->setDirectory(folder);
+        w().fileListBox->Reread();
+        FileListBox* box = w().fileListBox;
         QItemSelectionModel* model = box->selectionModel();
         model->clearSelection();
         for (int row : rows)
@@ -162,7 +162,7 @@ protected:
             ran = true;
             QTest::mouseClick(info->okButton, Qt::LeftButton);
         });
-        w().BitBtn13Click();
+        w().infoClick();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(window->findChild<TInfo*>()); // released
     }
@@ -357,8 +357,8 @@ TEST_F(InfoDialogTest, PreviousAndNextWalkEveryItemAndStopAtBothEnds)
         EXPECT_EQ(info.titleEdit->text(), QString::fromLatin1(s.shown).left(1).toUpper());
         EXPECT_EQ(info.selectedPanel->text(), QStringLiteral("Selected : 1"));
     }
-    EXPECT_EQ(w().FileListBox1->selectedCount(), 1);
-    EXPECT_TRUE(w().FileListBox1->isSelected(0));
+    EXPECT_EQ(w().fileListBox->selectedCount(), 1);
+    EXPECT_TRUE(w().fileListBox->isSelected(0));
 }
 
 TEST_F(InfoDialogTest, AFileThatCannotBeReadStopsTheDisplayWithTheError)
@@ -399,8 +399,8 @@ TEST_F(InfoDialogTest, OpenerWritesTimeAndSizeOfTheFileShownLast)
         EXPECT_EQ(info.fileNamePanel->text(), QStringLiteral("a.mp3"));
         QTest::mouseClick(info.nextButton, Qt::LeftButton);
     });
-    EXPECT_EQ(w().Panel9->text(), headerOf(QStringLiteral("b.mp3")).time);
-    EXPECT_EQ(w().Panel11->text(), FormatThousands(QFile(path("b.mp3")).size() / 1024) + u'K');
+    EXPECT_EQ(w().selectedTimeIndicator->text(), headerOf(QStringLiteral("b.mp3")).time);
+    EXPECT_EQ(w().selectedSizeIndicator->text(), FormatThousands(QFile(path("b.mp3")).size() / 1024) + u'K');
 
     // The file shown last has no frame header: no time rather than another file's.
     runOpener([&](TInfo& info) {
@@ -408,8 +408,8 @@ TEST_F(InfoDialogTest, OpenerWritesTimeAndSizeOfTheFileShownLast)
         QTest::mouseClick(info.nextButton, Qt::LeftButton);
         EXPECT_EQ(info.fileNamePanel->text(), QStringLiteral("c invalid.mp3"));
     });
-    EXPECT_TRUE(w().Panel9->text().isEmpty());
-    EXPECT_EQ(w().Panel11->text(), QStringLiteral("2K"));
+    EXPECT_TRUE(w().selectedTimeIndicator->text().isEmpty());
+    EXPECT_EQ(w().selectedSizeIndicator->text(), QStringLiteral("2K"));
 }
 
 TEST_F(InfoDialogTest, OpenerOverASelectionShowsTheTotals)
@@ -436,8 +436,8 @@ TEST_F(InfoDialogTest, OpenerOverASelectionShowsTheTotals)
         EXPECT_TRUE(info.layerEdit->text().isEmpty());
         EXPECT_TRUE(edits(info).join(QString()).isEmpty());
     });
-    EXPECT_EQ(w().Panel9->text(), w().SelectionTimeText);
-    EXPECT_EQ(w().Panel11->text(), KilobytesText(bytes));
+    EXPECT_EQ(w().selectedTimeIndicator->text(), w().SelectionTimeText);
+    EXPECT_EQ(w().selectedSizeIndicator->text(), KilobytesText(bytes));
     EXPECT_EQ(w().SelectionSizeText, KilobytesText(bytes));
 }
 
@@ -445,7 +445,7 @@ TEST_F(InfoDialogTest, OpenerIsTheInfoButtonAndCtrlI)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3");
     list({0});
-    EXPECT_EQ(w().InfoandID3TagEditor1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(w().infoEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     for (int way = 0; way < 2; ++way) {
         bool opened = false;
         QTimer::singleShot(0, window.get(), [&] {
@@ -455,9 +455,9 @@ TEST_F(InfoDialogTest, OpenerIsTheInfoButtonAndCtrlI)
             }
         });
         if (way == 0)
-            w().BitBtn13->click();
+            w().infoButton->click();
         else
-            w().InfoandID3TagEditor1->trigger();
+            w().infoEntry->trigger();
         EXPECT_TRUE(opened) << way;
     }
 }
@@ -573,7 +573,7 @@ TEST_F(InfoDialogTest, GetNameFillsArtistAndTitleFromTheName)
     EXPECT_EQ(info.artistEdit->text(), QStringLiteral("One"));
     EXPECT_EQ(info.titleEdit->text(), QStringLiteral("Two"));
     EXPECT_EQ(ReadAll(path("One - Two.mp3")), before); // Save writes, Get Name does not
-    EXPECT_EQ(w().ListBox1->count(), 1);
+    EXPECT_EQ(w().templateListBox->count(), 1);
 
     // No template fits: the artist keeps what it held.
     QTest::mouseClick(info.nextButton, Qt::LeftButton);

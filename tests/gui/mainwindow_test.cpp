@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -182,7 +183,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryWithCaptionShortcutTagAndHint)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vantuna"));
 
     QStringList topLevel;
-    for (QAction* action : w.MainMenu1->actions())
+    for (QAction* action : w.mainMenu->actions())
         topLevel << action->objectName();
     EXPECT_EQ(topLevel, (QStringList{"File1", "Tools1", "Sort1", "SetupM", "Help1"}));
     const std::pair<const char*, const char*> menuCaptions[] = {
@@ -193,8 +194,8 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryWithCaptionShortcutTagAndHint)
         EXPECT_EQ(menu->title(), QString::fromLatin1(caption));
     }
     // Setup acts at once: a top-level entry without a menu of its own.
-    EXPECT_EQ(w.SetupM->text(), QStringLiteral("&Setup"));
-    EXPECT_EQ(w.SetupM->menu(), nullptr);
+    EXPECT_EQ(w.setupEntry->text(), QStringLiteral("&Setup"));
+    EXPECT_EQ(w.setupEntry->menu(), nullptr);
 
     QMap<QString, QStringList> order;
     for (const MenuEntry& e : kMenu) {
@@ -227,13 +228,13 @@ TEST_F(MainWindowTest, MenuHoldsEveryEntryWithCaptionShortcutTagAndHint)
 TEST_F(MainWindowTest, MenuStartsWithArtistOrderHintsOnAndUndoOff)
 {
     Tmp3db& w = open();
-    EXPECT_FALSE(w.UndoRename1->isEnabled());
-    EXPECT_TRUE(w.Hints1->isCheckable());
-    EXPECT_TRUE(w.Hints1->isChecked());
-    ASSERT_NE(w.SortByArtist1->actionGroup(), nullptr);
-    EXPECT_TRUE(w.SortByArtist1->actionGroup()->isExclusive());
-    EXPECT_EQ(w.SortByArtist1->actionGroup()->actions().size(), CatalogueColumnCount);
-    EXPECT_EQ(w.SortByArtist1->actionGroup()->checkedAction(), w.SortByArtist1);
+    EXPECT_FALSE(w.undoRenameEntry->isEnabled());
+    EXPECT_TRUE(w.hintsEntry->isCheckable());
+    EXPECT_TRUE(w.hintsEntry->isChecked());
+    ASSERT_NE(w.sortByArtistEntry->actionGroup(), nullptr);
+    EXPECT_TRUE(w.sortByArtistEntry->actionGroup()->isExclusive());
+    EXPECT_EQ(w.sortByArtistEntry->actionGroup()->actions().size(), CatalogueColumnCount);
+    EXPECT_EQ(w.sortByArtistEntry->actionGroup()->checkedAction(), w.sortByArtistEntry);
     EXPECT_EQ(w.SortColumn, colArtist);
     EXPECT_EQ(w.tMp3->indexName(), QStringLiteral("i_Artist"));
 }
@@ -323,21 +324,25 @@ TEST_F(MainWindowTest, ControlsSitInTheirPanels)
         ASSERT_NE(widget, nullptr) << child;
         EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(parent)) << child;
     }
-    EXPECT_EQ(w.panel1->height(), 153);
-    EXPECT_EQ(w.Panel7->width(), 177);
-    EXPECT_EQ(w.Panel6->width(), 80);
-    EXPECT_EQ(w.Panel3->height(), 32);
-    EXPECT_EQ(w.Panel8->height(), 33);
-    EXPECT_EQ(w.DBNavigator1->width(), 280);
-    EXPECT_EQ(w.Panel3->layout()->itemAt(w.Panel3->layout()->count() - 1)->widget(),
-              w.SpeedButton1);
-    EXPECT_EQ(w.Panel8->layout()->itemAt(w.Panel8->layout()->count() - 1)->widget(), w.BitBtn12);
-    EXPECT_TRUE(w.ListBox1->isHidden());
-    EXPECT_FALSE(w.ListBox1->isSortingEnabled()); // the templates keep the program's own order
-    EXPECT_TRUE(w.ListBox2->isHidden());
-    EXPECT_EQ(w.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(w.filePanel->height(), 153);
+    EXPECT_EQ(w.folderPanel->width(), 177);
+    EXPECT_EQ(w.fileCommandPanel->width(), 80);
+    EXPECT_EQ(w.fileBar->height(), 32);
+    EXPECT_EQ(w.catalogueBar->height(), 33);
+    EXPECT_EQ(w.catalogueNavigator->width(), 280);
+    EXPECT_EQ(w.fileBar->layout()->itemAt(w.fileBar->layout()->count() - 1)->widget(),
+              w.fileControlsToggle);
+    EXPECT_EQ(w.catalogueBar->layout()->itemAt(w.catalogueBar->layout()->count() - 1)->widget(),
+              w.catalogueControlsToggle);
+    EXPECT_TRUE(w.templateListBox->isHidden());
+    EXPECT_FALSE(
+        w.templateListBox->isSortingEnabled()); // the templates keep the program's own order
+    EXPECT_TRUE(w.folderNamesListBox->isHidden());
+    EXPECT_EQ(w.fileListBox->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(w.ComboBoxDir->maxVisibleItems(), 5);
-    for (QLabel* indicator : {w.Panel4, w.Panel9, w.Panel11, w.Panel12, w.Panel13}) {
+    for (QLabel* indicator :
+         {w.selectedCountIndicator, w.selectedTimeIndicator, w.selectedSizeIndicator,
+          w.catalogueTimeIndicator, w.catalogueSizeIndicator}) {
         EXPECT_EQ(indicator->frameShadow(), QFrame::Sunken)
             << indicator->objectName().toStdString();
         EXPECT_TRUE(indicator->text().isEmpty());
@@ -346,7 +351,7 @@ TEST_F(MainWindowTest, ControlsSitInTheirPanels)
         "First mp3",      "Prior mp3",        "Next mp3",         "Last mp3",    "Add a New mp3",
         "Delete the mp3", "Edit Current mp3", "Save All Changes", "Cancel Edit", "Refresh Screen"};
     for (int i = 0; i < 10; ++i) {
-        QToolButton* button = w.DBNavigator1->button(NavigateBtn(i));
+        QToolButton* button = w.catalogueNavigator->button(NavigateBtn(i));
         ASSERT_NE(button, nullptr);
         // A hint without "|" is pop-up tip and status text both.
         EXPECT_EQ(button->toolTip(), QLatin1String(navigatorHints[i]));
@@ -381,48 +386,56 @@ TEST_F(MainWindowTest, StatusBarFollowsHintsOnlyWhileChecked)
         QStatusTipEvent tip(widget->statusTip());
         QCoreApplication::sendEvent(widget, &tip);
     };
-    hover(w.BitBtn8);
-    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("Play selection(s)"));
+    hover(w.playButton);
+    EXPECT_EQ(w.hintBar->currentMessage(), QStringLiteral("Play selection(s)"));
     // A highlighted menu entry shows its hint the same way.
-    w.Delete1->showStatusText(w.MainMenu1);
-    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("Delete file(s)"));
+    w.deleteEntry->showStatusText(w.mainMenu);
+    EXPECT_EQ(w.hintBar->currentMessage(), QStringLiteral("Delete file(s)"));
 
-    w.Hints1->trigger();
-    EXPECT_FALSE(w.Hints1->isChecked());
-    hover(w.BitBtn3);
-    w.Exit1->showStatusText(w.MainMenu1);
-    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("Delete file(s)"));
+    w.hintsEntry->trigger();
+    EXPECT_FALSE(w.hintsEntry->isChecked());
+    hover(w.deleteLocationButton);
+    w.exitEntry->showStatusText(w.mainMenu);
+    EXPECT_EQ(w.hintBar->currentMessage(), QStringLiteral("Delete file(s)"));
 
-    w.Hints1Click();
-    EXPECT_TRUE(w.Hints1->isChecked());
-    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("Delete file(s)"));
-    hover(w.BitBtn3);
-    EXPECT_EQ(w.StatusBar1->currentMessage(),
+    w.hintsClick();
+    EXPECT_TRUE(w.hintsEntry->isChecked());
+    EXPECT_EQ(w.hintBar->currentMessage(), QStringLiteral("Delete file(s)"));
+    hover(w.deleteLocationButton);
+    EXPECT_EQ(w.hintBar->currentMessage(),
               QStringLiteral("Delete all Mp3's with a Location value"));
 }
 
 TEST_F(MainWindowTest, EachCollapseToggleUsedTwiceRestoresTheLayout)
 {
     Tmp3db& w = openShown();
-    const int catalogueHeight = w.Panel2->height();
+    const int catalogueHeight = w.cataloguePanel->height();
     ASSERT_GT(catalogueHeight, 0);
 
-    w.SpeedButton1->click();
-    EXPECT_TRUE(w.Panel2->isHidden());
-    EXPECT_GT(w.panel1->height(), 153);
-    EXPECT_EQ(w.panel1->height(), w.centralWidget()->height());
-    w.SpeedButton1->click();
-    EXPECT_FALSE(w.Panel2->isHidden());
-    EXPECT_EQ(w.panel1->height(), 153);
-    EXPECT_EQ(w.Panel2->height(), catalogueHeight);
+    w.fileControlsToggle->click();
+    EXPECT_TRUE(w.cataloguePanel->isHidden());
+    EXPECT_GT(w.filePanel->height(), 153);
+    EXPECT_EQ(w.filePanel->height(), w.centralWidget()->height());
+    w.fileControlsToggle->click();
+    EXPECT_FALSE(w.cataloguePanel->isHidden());
+    EXPECT_EQ(w.filePanel->height(), 153);
+    EXPECT_EQ(w.cataloguePanel->height(), catalogueHeight);
 
-    w.BitBtn12->click();
-    EXPECT_TRUE(w.panel1->isHidden());
-    EXPECT_EQ(w.Panel2->height(), w.centralWidget()->height());
-    w.BitBtn12->click();
-    EXPECT_FALSE(w.panel1->isHidden());
-    EXPECT_EQ(w.panel1->height(), 153);
-    EXPECT_EQ(w.Panel2->height(), catalogueHeight);
+    w.catalogueControlsToggle->click();
+    EXPECT_TRUE(w.filePanel->isHidden());
+    EXPECT_EQ(w.cataloguePanel->height(), w.centralWidget()->height());
+    w.catalogueControlsToggle->click();
+    EXPECT_FALSE(w.filePanel->isHidden());
+    EXPECT_EQ(w.filePanel->height(), 153);
+    EXPECT_EQ(w.cataloguePanel->height(), catalogueHeight);
+}
+
+TEST_F(MainWindowTest, ClientAreaBelowTheMenuIs632By431WithTheStatusBarInside)
+{
+    // Asked before the window is shown, so that no frame and no outer minimum has acted yet.
+    Tmp3db& w = open();
+    EXPECT_EQ(w.width(), 632);
+    EXPECT_EQ(w.height() - w.mainMenu->sizeHint().height(), 431);
 }
 
 TEST_F(MainWindowTest, OuterSizeNeverBelow640By480)
@@ -450,7 +463,7 @@ TEST_F(MainWindowTest, ExitClosesAndErasesTheTemporaryPlaylist)
 {
     Tmp3db& w = openShown();
     writeFile(QStringLiteral("$$$PL.m3u"));
-    w.Exit1->trigger();
+    w.exitEntry->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("$$$PL.m3u"))));
     EXPECT_TRUE(prompter.shown.empty());
@@ -495,10 +508,10 @@ TEST_F(MainWindowTest, StartUpErasesSetupValAndFillsListsAndPickList)
     EXPECT_EQ(w.ComboBoxDir->count(), 5);
     EXPECT_TRUE(w.SearchText.isEmpty());
 
-    const int genre = w.DBGrid1->columnOfField(QStringLiteral("Genre"));
+    const int genre = w.catalogueGrid->columnOfField(QStringLiteral("Genre"));
     EXPECT_EQ(genre, 4);
     ASSERT_GE(genre, 0);
-    const QStringList pick = w.DBGrid1->columns().at(genre).pickList;
+    const QStringList pick = w.catalogueGrid->columns().at(genre).pickList;
     ASSERT_EQ(pick.size(), GenreCount);
     for (int i = 0; i < GenreCount; ++i)
         EXPECT_EQ(pick[i], GenreNames[i]);
@@ -525,6 +538,39 @@ TEST_F(MainWindowTest, RetainedFoldersKeepTheirSlots)
     for (int i = 0; i < w.ComboBoxDir->count(); ++i)
         items << w.ComboBoxDir->itemText(i);
     EXPECT_EQ(items, (QStringList{kept.path(), QString(), kept.path(), QString(), QString()}));
+}
+
+TEST_F(MainWindowTest, RetainedFolderBoxShowsOnlyTheEntryLastChosen)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    {
+        Catalogue seed(ProgramFolder());
+        seed.CreateMissingFiles();
+        seed.OpenTables();
+        seed.tSetup->edit();
+        seed.tSetupLd1->setAsString(first.path());
+        seed.tSetupLd2->setAsString(second.path());
+        seed.tSetup->post();
+    }
+    Tmp3db& w = openShown();
+    // At start-up the panel is in the current folder, not in the first retained one.
+    ASSERT_EQ(w.ComboBoxDir->count(), 5);
+    EXPECT_EQ(w.ComboBoxDir->currentIndex(), -1);
+    EXPECT_EQ(w.ComboBoxDir->currentText(), QString());
+
+    w.ComboBoxDir->setCurrentIndex(1);
+    emit w.ComboBoxDir->activated(1);
+    EXPECT_EQ(w.folderListBox->Directory(), second.path());
+    EXPECT_EQ(w.ComboBoxDir->currentText(), second.path());
+
+    // Remembering another folder refills the list, and again none of it is shown.
+    QTemporaryDir third;
+    w.folderListBox->setDirectory(third.path());
+    w.retainFolderButton->click();
+    EXPECT_EQ(w.ComboBoxDir->itemText(0), third.path());
+    EXPECT_EQ(w.ComboBoxDir->currentIndex(), -1);
+    EXPECT_EQ(w.ComboBoxDir->currentText(), QString());
 }
 
 TEST_F(MainWindowTest, SmileyComesFromTheProgramFolderWhenThere)
@@ -580,10 +626,10 @@ TEST_F(MainWindowTest, FailedStartUpStepIsShownAndTheRestSkipped)
 TEST_F(MainWindowTest, SortMenuSetsTheColumnChecksTheEntryAndUsesItsIndex)
 {
     Tmp3db& w = open();
-    QAction* entries[CatalogueColumnCount] = {w.SortByTitle1, w.SortByArtist1,  w.SortByLocation1,
-                                              w.SortByAlbum1, w.SortByGenre1,   w.SortByYear1,
-                                              w.SortByTime1,  w.SortByBitrate1, w.SortByFrequency1,
-                                              w.SortBySize1,  w.SortByComment1};
+    QAction* entries[CatalogueColumnCount] = {
+        w.sortByTitleEntry,     w.sortByArtistEntry, w.sortByLocationEntry, w.sortByAlbumEntry,
+        w.sortByGenreEntry,     w.sortByYearEntry,   w.sortByTimeEntry,     w.sortByBitrateEntry,
+        w.sortByFrequencyEntry, w.sortBySizeEntry,   w.sortByCommentEntry};
     for (int column : {colTitle, colLocation, colComment, colSize, colFrequency, colBitrate,
                        colTime, colYear, colGenre, colAlbum, colArtist}) {
         entries[column]->trigger();
@@ -592,7 +638,7 @@ TEST_F(MainWindowTest, SortMenuSetsTheColumnChecksTheEntryAndUsesItsIndex)
         EXPECT_EQ(w.tMp3->indexName(), ColumnTable[SortIndexNames][column]);
     }
     // By Title uses the primary index: an empty name.
-    w.SortByTitle1Click();
+    w.sortByTitleClick();
     EXPECT_TRUE(w.tMp3->indexName().isEmpty());
 }
 
@@ -605,21 +651,21 @@ TEST_F(MainWindowTest, TitleClickSortsByTheClickedField)
         int column;
         QAction* entry;
     } cases[] = {
-        {"Where", colLocation, w.SortByLocation1},  {"Title", colTitle, w.SortByTitle1},
-        {"Freq", colFrequency, w.SortByFrequency1}, {"Size", colSize, w.SortBySize1},
-        {"Artist", colArtist, w.SortByArtist1},
+        {"Where", colLocation, w.sortByLocationEntry},  {"Title", colTitle, w.sortByTitleEntry},
+        {"Freq", colFrequency, w.sortByFrequencyEntry}, {"Size", colSize, w.sortBySizeEntry},
+        {"Artist", colArtist, w.sortByArtistEntry},
     };
     for (const auto& c : cases) {
-        w.DBGrid1TitleClick(0, QLatin1String(c.field));
+        w.gridTitleClick(0, QLatin1String(c.field));
         EXPECT_EQ(w.SortColumn, c.column) << c.field;
         EXPECT_EQ(w.SortGroup->checkedAction(), c.entry) << c.field;
         EXPECT_EQ(w.tMp3->indexName(), ColumnTable[SortIndexNames][c.column]) << c.field;
     }
     // The comparison is exact: other spellings and the ":)" column keep the order.
     for (const char* field : {"", "where", "Location", "Frequency"}) {
-        w.DBGrid1TitleClick(11, QLatin1String(field));
+        w.gridTitleClick(11, QLatin1String(field));
         EXPECT_EQ(w.SortColumn, colArtist) << field;
-        EXPECT_EQ(w.SortGroup->checkedAction(), w.SortByArtist1) << field;
+        EXPECT_EQ(w.SortGroup->checkedAction(), w.sortByArtistEntry) << field;
     }
 }
 
@@ -630,7 +676,7 @@ TEST_F(MainWindowTest, TitleClickOnTheSmileyColumnPostsAPendingEdit)
     w.tMp3->first();
     w.tMp3->edit();
     w.tMp3Album->setAsString(QStringLiteral("Changed"));
-    w.DBGrid1TitleClick(11, QString());
+    w.gridTitleClick(11, QString());
     EXPECT_EQ(w.tMp3->state(), DataSetState::Browse);
     EXPECT_EQ(w.SortColumn, colArtist);
     w.tMp3->refresh();
@@ -687,9 +733,9 @@ TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
     file.write("artist_title\r\nB artist - title\nArtist - title\n");
     file.close();
     w.LoadTemplateList();
-    EXPECT_EQ(w.TemplateList, (QStringList{QStringLiteral("Artist - title"),
-                                             QStringLiteral("artist_title"),
-                                             QStringLiteral("B artist - title")}));
+    EXPECT_EQ(w.TemplateList,
+              (QStringList{QStringLiteral("Artist - title"), QStringLiteral("artist_title"),
+                           QStringLiteral("B artist - title")}));
     ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
     EXPECT_EQ(w.ParsedArtist, QStringLiteral("One"));
     EXPECT_EQ(w.ParsedTitle, QStringLiteral("Two_x"));
@@ -701,14 +747,32 @@ TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
     EXPECT_EQ(w.ParsedTitle, QStringLiteral("One"));
 }
 
+TEST_F(MainWindowTest, YearColumnShowsFourDigitsAndItsTitleWhole)
+{
+    Tmp3db& w = openShown();
+    addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
+    w.tMp3->first();
+    w.tMp3->edit();
+    w.tMp3Year->setAsString(QStringLiteral("1999"));
+    w.tMp3->post();
+    const int year = w.catalogueGrid->columnOfField(QStringLiteral("Year"));
+    ASSERT_GE(year, 0);
+    EXPECT_EQ(w.catalogueGrid->model()->index(0, year).data().toString(), QStringLiteral("1999"));
+    // What the grid's own cell painter asks for the widest text of the column.
+    const QAbstractItemView* view = w.catalogueGrid;
+    EXPECT_GE(w.catalogueGrid->columnWidth(year), view->sizeHintForColumn(year));
+    EXPECT_GE(w.catalogueGrid->columnWidth(year),
+              w.catalogueGrid->horizontalHeader()->sectionSizeHint(year));
+}
+
 TEST_F(MainWindowTest, NavigatorClickGivesTheGridTheFocus)
 {
     Tmp3db& w = openShown();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.ComboBoxDir->setFocus();
-    w.DBNavigator1Click(NavigateBtn::Next);
-    EXPECT_TRUE(w.DBGrid1->hasFocus());
+    w.navigatorClick(NavigateBtn::Next);
+    EXPECT_TRUE(w.catalogueGrid->hasFocus());
 }
 
 } // namespace

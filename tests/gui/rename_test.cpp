@@ -58,7 +58,7 @@ protected:
         window = std::make_unique<Tmp3db>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->DirectoryListBox1->setDirectory(normalizeFolder(music.path()));
+        window->folderListBox->setDirectory(normalizeFolder(music.path()));
     }
     void TearDown() override
     {
@@ -68,7 +68,7 @@ protected:
     }
     void select(int count)
     {
-        FileListBox* list = window->FileListBox1;
+        FileListBox* list = window->fileListBox;
         list->clearSelection();
         list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
                                                 QItemSelectionModel::NoUpdate);
@@ -100,16 +100,16 @@ TEST_P(RenameDispatch, ChoosesTheRenameBySenderAndSelection)
 {
     const DispatchCase& c = GetParam();
     select(c.selected);
-    ASSERT_EQ(window->FileListBox1->selectedCount(), c.selected);
+    ASSERT_EQ(window->fileListBox->selectedCount(), c.selected);
     QStringList dialogs;
     closeNextDialog(dialogs);
     const QString sender = S(c.sender);
     if (sender == QLatin1String("button"))
         window->Rename->click();
     else if (sender == QLatin1String("F2"))
-        window->Rename1->trigger();
+        window->renameEntry->trigger();
     else
-        window->ExtendedRename1->trigger();
+        window->extendedRenameEntry->trigger();
     EXPECT_EQ(!prompts.texts(S("input")).isEmpty(), c.inputBox);
     EXPECT_EQ(dialogs.contains(S("RenWiz")), c.optionsDialog);
 }
@@ -124,17 +124,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenameDispatch,
 
 TEST_F(RenameWindowTest, SingleRenameAndUndoThroughTheMenus)
 {
-    EXPECT_FALSE(window->UndoRename1->isEnabled());
+    EXPECT_FALSE(window->undoRenameEntry->isEnabled());
     select(1);
     prompts.inputs = {S("renamed.mp3")};
-    window->Rename1->trigger();
+    window->renameEntry->trigger();
     EXPECT_TRUE(QFileInfo::exists(music.path() + S("/renamed.mp3")));
-    EXPECT_TRUE(window->UndoRename1->isEnabled());
-    EXPECT_EQ(window->FileListBox1->item(2), S("renamed.mp3"));
+    EXPECT_TRUE(window->undoRenameEntry->isEnabled());
+    EXPECT_EQ(window->fileListBox->item(2), S("renamed.mp3"));
     prompts.answers = {mbYes};
-    window->UndoRename1->trigger();
+    window->undoRenameEntry->trigger();
     EXPECT_TRUE(QFileInfo::exists(music.path() + S("/a.mp3")));
-    EXPECT_FALSE(window->UndoRename1->isEnabled());
+    EXPECT_FALSE(window->undoRenameEntry->isEnabled());
     EXPECT_EQ(prompts.texts(S("message")).last(), S("Undo completed successfully"));
 }
 
