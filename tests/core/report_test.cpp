@@ -49,9 +49,10 @@ TEST(ReportColumns, LayoutFollowsThePrintCodes)
           {6, "Yr", "query1.Year", 749},
           {7, "Time", "query1.Time", 777},
           {8, "Bitr", "query1.Bitrate", 833}}},
-        {"AB9", {{1, "Size", "query1.Size", 2},
-                 {2, "Comment", "query1.Comment", 70},
-                 {3, "Fq", "query1.Freq", 231}}},
+        {"AB9",
+         {{1, "Size", "query1.Size", 2},
+          {2, "Comment", "query1.Comment", 70},
+          {3, "Fq", "query1.Freq", 231}}},
         {"", {}},
     };
     for (const LayoutCase& c : cases) {
@@ -172,11 +173,10 @@ TEST_F(ReportRun, OrdersFollowTheirTieBreaks)
     add(QStringLiteral("Song"), QStringLiteral("Abe"), QStringLiteral("cd1"));
     add(QStringLiteral("alpha"), QStringLiteral("Moe"), QStringLiteral("cd5"));
     // Title, then Artist, then Location; letter case does not split the order.
-    EXPECT_EQ(rows(colTitle, {}, QStringLiteral("123")),
-              table({{"alpha", "Moe", "cd5"},
-                     {"Song", "Abe", "cd1"},
-                     {"Song", "Abe", "cd9"},
-                     {"Song", "Zed", "cd2"}}));
+    EXPECT_EQ(rows(colTitle, {}, QStringLiteral("123")), table({{"alpha", "Moe", "cd5"},
+                                                                {"Song", "Abe", "cd1"},
+                                                                {"Song", "Abe", "cd9"},
+                                                                {"Song", "Zed", "cd2"}}));
     // Location, then Artist.
     EXPECT_EQ(rows(colLocation, {}, QStringLiteral("32")),
               table({{"cd1", "Abe"}, {"cd2", "Zed"}, {"cd5", "Moe"}, {"cd9", "Abe"}}));
