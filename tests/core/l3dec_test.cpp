@@ -1,8 +1,11 @@
 // The bundled decoder, run as the program runs it: a separate process with its arguments.
 
+#include "catalogue/catalogue.h"
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -186,6 +189,40 @@ TEST(L3Dec, FailedDecodeKeepsAnEarlierTarget)
         {QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_info.mp3"), target, QStringLiteral("-q")});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_TRUE(readWav(target).valid);
+}
+
+// The program as installed: its first run finds the decoder built beside it.
+TEST(L3Dec, FirstRunPointsTheDecoderSettingAtIt)
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VANTUNA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString folder = home.path() + QStringLiteral("/Vantuna/");
+    QString decoder;
+    for (QDeadlineTimer deadline(20000); decoder.isEmpty() && !deadline.hasExpired();) {
+        QThread::msleep(100);
+        if (!QFileInfo::exists(folder + QStringLiteral("setup.db")))
+            continue;
+        try {
+            vantuna::Table setup(folder, QStringLiteral("setup.db"),
+                                 vantuna::Catalogue::setupSchema());
+            setup.open();
+            if (!setup.isEmpty())
+                decoder = setup.fieldByName(QStringLiteral("Decoder"))->asString();
+        } catch (const vantuna::TableError&) {
+            // Still being created: look again.
+        }
+    }
+    program.kill();
+    program.waitForFinished();
+    EXPECT_EQ(QFileInfo(decoder), QFileInfo(QStringLiteral(VANTUNA_L3DEC)));
+    EXPECT_EQ(QFileInfo(decoder).absolutePath(),
+              QFileInfo(QStringLiteral(VANTUNA_PROGRAM)).absolutePath());
 }
 
 } // namespace
