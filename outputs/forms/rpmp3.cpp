@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vantuna {
 
@@ -115,10 +118,13 @@ private:
     // Room for slot p's text: up to the next filled slot, the last one up to the band's end.
     static double room(const ReportColumnLayout& layout, int p)
     {
+        double right = report::BandWidth;
         for (int q = p + 1; q < ReportColumnSlots; ++q)
-            if (layout[q].enabled)
-                return layout[q].left - layout[p].left - 2;
-        return report::BandWidth - layout[p].left;
+            if (layout[q].enabled) {
+                right = std::min<double>(right, layout[q].left - 2);
+                break;
+            }
+        return right - layout[p].left;
     }
 
     // A text too wide for its column is cut with an ellipsis rather than printed over the next.
@@ -180,6 +186,9 @@ void TRpMp3::preview(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     setReportPage(printer);
     QPrintPreviewDialog dialog(&printer, parent);
+    // Room for a readable page from the start.
+    if (QScreen* screen = dialog.screen())
+        dialog.resize(screen->availableGeometry().size() * 0.8);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             guarded([this](QPrinter* target) { print(*target); }));
     dialog.exec();
