@@ -54,10 +54,15 @@ protected:
     }
     // The report printed to a PDF file, as pdftotext -layout reads it: one text per page.
     QStringList print(std::uint8_t sortColumn, const QString& location, const QString& printF,
-                      int* pagesPrinted = nullptr, TRpMp3** keep = nullptr)
+                      int* pagesPrinted = nullptr)
     {
         report = std::make_unique<TRpMp3>(nullptr, catalogue->tMp3->database(), sortColumn,
                                           location, printF);
+        return printAgain(pagesPrinted);
+    }
+    // The same report run once more, as a print from the preview runs it.
+    QStringList printAgain(int* pagesPrinted = nullptr)
+    {
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         QFile::remove(pdf);
         {
@@ -208,7 +213,8 @@ TEST_F(ReportPdf, CountOfTwentyFiveOnEveryRun)
 {
     addMany(25);
     for (int run = 0; run < 2; ++run) {
-        const QStringList pages = print(colArtist, {}, QStringLiteral("12"));
+        const QStringList pages =
+            run == 0 ? print(colArtist, {}, QStringLiteral("12")) : printAgain();
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(lines(pages[0]).size(), 2 + 25 + 1);
         EXPECT_TRUE(lines(pages[0]).last().contains(QStringLiteral("Number of Mp3's : 25")));
