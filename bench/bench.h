@@ -11,6 +11,7 @@ struct Command
     const char* name;
     const char* usage;
     int (*run)(const QStringList& args);
+    bool gui = false; // paints: needs the GUI application (offscreen without a display)
 };
 
 // Each bench_*.cpp registers its subcommand with a static Registration.

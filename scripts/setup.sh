@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev
     mp3info
+    poppler-utils mpg123
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,6 @@ namespace vantuna {
 void Tmp3db::globalRenameClick() {}
 void Tmp3db::playClick() {}
 void Tmp3db::writePlaylistClick() {}
-void Tmp3db::decodeClick() {}
 void Tmp3db::importClick() {}
 void Tmp3db::jumpClick() {}
 void Tmp3db::findTextClick() {}
@@ -17,7 +16,6 @@ void Tmp3db::importVntClick() {}
 void Tmp3db::exportVntClick() {}
 void Tmp3db::exportHtmlClick() {}
 void Tmp3db::exportAsciiClick() {}
-void Tmp3db::printPreviewClick() {}
 void Tmp3db::setupClick() {}
 void Tmp3db::propertiesClick() {}
 void Tmp3db::aboutClick() {}
