@@ -205,6 +205,7 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
     resize(632, 431 + MainMenu1->sizeHint().height() + StatusBar1->sizeHint().height());
 
     ConnectFilePanel();
+    catalogue.dsMp3->onUpdateData = [this] { dsMp3UpdateData(); };
     FormCreate();
 }
 
@@ -715,6 +716,8 @@ void Tmp3db::ShowUpgradeDialog()
 {
     if (upgradeDialog)
         upgradeDialog(*this);
+    else
+        RunUpgradeForm();
 }
 
 bool Tmp3db::event(QEvent* event)

@@ -277,8 +277,12 @@ public slots:
     void About1Click();
     void BitBtn3Click();
     void BitBtn4Click();
-    void SpeedButton2Click();
     void DBGrid1DblClick();
+
+    // Setup, Properties, statistics and about (mp3main_settings.cpp)
+    void SpeedButton2Click();
+    // Empties the total panels: a posted record makes them stale.
+    void dsMp3UpdateData();
 
 protected:
     bool event(QEvent* event) override;
@@ -295,6 +299,7 @@ private:
     void ConnectFilePanel();
     void FormClose();
     void ShowUpgradeDialog();
+    void RunUpgradeForm();
     void SortBy(TCatalogueColumn column);
 
     QAction* addEntry(QMenu* menu, const char* name, const QString& caption,

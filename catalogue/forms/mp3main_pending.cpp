@@ -21,12 +21,8 @@ void Tmp3db::Exportvnt1Click() {}
 void Tmp3db::ExportHTML1Click() {}
 void Tmp3db::ExportASCII1Click() {}
 void Tmp3db::PrintPreview1Click() {}
-void Tmp3db::SetupMClick() {}
-void Tmp3db::Properties1Click() {}
-void Tmp3db::About1Click() {}
 void Tmp3db::BitBtn3Click() {}
 void Tmp3db::BitBtn4Click() {}
-void Tmp3db::SpeedButton2Click() {}
 void Tmp3db::DBGrid1DblClick() {}
 
 } // namespace vantuna
