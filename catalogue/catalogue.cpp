@@ -129,7 +129,8 @@ void Catalogue::CreateMissingFiles()
     const bool newSettings = !tSetup->exists();
     // While an upgrade is pending a missing mp3.db is its failure to report, never a first run:
     // a fresh empty catalogue would make the next start see nothing left to upgrade.
-    const bool upgradePending = QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("mp3new.db")));
+    const bool upgradePending =
+        QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("mp3new.db")));
     for (Table* t : {tMp3, tSetup, tUndoRen})
         if (!t->exists() && !(t == tMp3 && upgradePending))
             t->createTable();
