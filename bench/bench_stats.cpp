@@ -44,7 +44,7 @@ bool fillCatalogue(QSqlDatabase db, qint64 n)
         q.addBindValue(QStringLiteral("artist %1").arg(rng.bounded(20000)));
         q.addBindValue(QStringLiteral("/music/%1.mp3").arg(i));
         // Some records have no time, as files whose header could not be read.
-        q.addBindValue(i % 50 == 0 ? QString()
+        q.addBindValue(i % 50 == 0 ? QStringLiteral("")
                                    : QStringLiteral("%1:%2")
                                          .arg(secs / 60, 2, 10, QLatin1Char('0'))
                                          .arg(secs % 60, 2, 10, QLatin1Char('0'))

@@ -5,7 +5,11 @@
 #include "platform/errors.h"
 #include "platform/guards.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace vantuna {
@@ -35,41 +39,6 @@ qint64 wholeNumber(QStringView text)
     }
     return negative ? -value : value;
 }
-
-bool sameIgnoringAsciiCase(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x -= 32;
-        if (y >= u'a' && y <= u'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-// Brings back the user's sort order however the walk ends.
-class SortOrderGuard
-{
-public:
-    explicit SortOrderGuard(Catalogue& catalogue) : m_catalogue(catalogue) {}
-    ~SortOrderGuard()
-    {
-        try {
-            m_catalogue.ApplySortOrder();
-        } catch (...) {
-        }
-    }
-    SortOrderGuard(const SortOrderGuard&) = delete;
-    SortOrderGuard& operator=(const SortOrderGuard&) = delete;
-
-private:
-    Catalogue& m_catalogue;
-};
 
 } // namespace
 
@@ -106,19 +75,24 @@ qint64 StatsSeconds(const QString& time)
     return wholeNumber(t.mid(0, 5)) * 60 + wholeNumber(t.mid(6, 2));
 }
 
+QByteArray LocationOrderKey(const QString& where)
+{
+    // The index compares UTF-8 bytes with A to Z taken as a to z.
+    QByteArray key = where.toUtf8();
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
 StatsTotals CalculateStats(Catalogue& catalogue, const std::function<void(const QString&)>& addLine)
 {
     Table& table = *catalogue.tMp3;
     ControlsGuard controls(table);
-    SortOrderGuard order(catalogue);
-    table.setIndexName(QStringLiteral("i_Where"));
 
-    const int whereIndex = catalogue.tMp3Where->index();
-    const int timeIndex = catalogue.tMp3Time->index();
-    const int sizeIndex = catalogue.tMp3Size->index();
-
-    qint64 lines = 0, totalRecords = 0, totalSeconds = 0;
-    double totalBytes = 0;
+    // One pass in storage order, summed per Location; the lines then come in the Location
+    // index's order. A walk along that index costs a random read per record, many times this
+    // pass on a large catalogue, and only the Locations, never the records, are held here.
     struct Group
     {
         QString where;
@@ -126,37 +100,59 @@ StatsTotals CalculateStats(Catalogue& catalogue, const std::function<void(const 
         qint64 seconds = 0;
         double bytes = 0;
     };
-    // The index compares Locations without regard to ASCII case, so "CD 1" and "cd 1" arrive
-    // mixed in one run; each exact Location still gets its own line, in order of first sight.
-    std::vector<Group> run;
-    auto endRun = [&] {
-        for (const Group& g : run) {
-            addLine(StatsLine(g.where, g.records, g.seconds, g.bytes));
-            ++lines;
-            totalRecords += g.records;
-            totalSeconds += g.seconds;
-            totalBytes += g.bytes;
-        }
-        run.clear();
-    };
-    table.walk([&](const Table::Row& row) {
-        const QString where = row.values.at(whereIndex).toString();
-        if (!run.empty() && !sameIgnoringAsciiCase(where, run.front().where))
-            endRun();
-        Group* group = nullptr;
-        for (Group& g : run)
-            if (g.where == where)
-                group = &g;
-        if (!group) {
-            run.push_back(Group{where});
-            group = &run.back();
-        }
-        ++group->records;
-        group->seconds += StatsSeconds(row.values.at(timeIndex).toString());
-        group->bytes += row.values.at(sizeIndex).toDouble();
-        return true;
-    });
-    endRun();
+    std::vector<Group> groups; // in order of first sight, which is rowid order
+    QHash<QString, qsizetype> groupOf;
+    // The first record, in index order, whose Time is no number: the walk along the index
+    // would have stopped there, after the Locations before its own.
+    std::optional<std::pair<QByteArray, qint64>> failedAt;
+    QString failure;
+
+    table.scanStored({QStringLiteral("Where"), QStringLiteral("Time"), QStringLiteral("Size")},
+                     [&](qint64 rowid, const QVariantList& v) {
+                         const QString& where = v.at(0).toString();
+                         auto it = groupOf.constFind(where);
+                         if (it == groupOf.constEnd()) {
+                             it = groupOf.insert(where, qsizetype(groups.size()));
+                             groups.push_back(Group{where});
+                         }
+                         Group& g = groups[*it];
+                         ++g.records;
+                         try {
+                             g.seconds += StatsSeconds(v.at(1).toString());
+                         } catch (const ConvertError& e) {
+                             std::pair<QByteArray, qint64> at{LocationOrderKey(where), rowid};
+                             if (!failedAt || at < *failedAt) {
+                                 failedAt = std::move(at);
+                                 failure = e.message();
+                             }
+                         }
+                         g.bytes += v.at(2).toDouble();
+                         return true;
+                     });
+
+    // Locations equal but for letter case share a place in the index, mixed by rowid; each
+    // still has its own line, in order of first sight.
+    std::vector<std::pair<QByteArray, qsizetype>> order;
+    order.reserve(groups.size());
+    for (qsizetype i = 0; i < qsizetype(groups.size()); ++i)
+        order.emplace_back(LocationOrderKey(groups[i].where), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    qint64 lines = 0, totalRecords = 0, totalSeconds = 0;
+    double totalBytes = 0;
+    for (const auto& [key, i] : order) {
+        if (failedAt && !(key < failedAt->first))
+            throw ConvertError(failure);
+        const Group& g = groups[i];
+        addLine(StatsLine(g.where, g.records, g.seconds, g.bytes));
+        ++lines;
+        totalRecords += g.records;
+        totalSeconds += g.seconds;
+        totalBytes += g.bytes;
+    }
+    if (failedAt)
+        throw ConvertError(failure);
 
     StatsTotals totals;
     totals.totalLine = StatsLine(QString::number(lines), totalRecords, totalSeconds, totalBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -27,11 +28,14 @@ struct StatsTotals
     QString totalSize; // for its size panel: megabytes and "M", right-aligned in 11
 };
 
-// One pass over the catalogue in Location order; each Location's line goes to addLine as soon as
-// its group ends. Sizes add up in double and seconds in 64 bits, so catalogues of terabytes
-// and years sum right. A Time that is no number ends the walk with ConvertError, the lines
-// already given stay; the grid's updates resume and the user's sort order comes back whatever
-// happens.
+// Where a Location stands in the Location index's order.
+QByteArray LocationOrderKey(const QString& where);
+
+// The statistics per Location, in the Location index's order, from one pass over the
+// catalogue. Sizes add up in double and seconds in 64 bits, so catalogues of terabytes and years
+// sum right. A Time that is no number ends the run with ConvertError after the lines of the
+// Locations before its own; the grid's updates resume whatever happens and the order in use
+// does not change.
 StatsTotals CalculateStats(Catalogue& catalogue,
                            const std::function<void(const QString&)>& addLine);
 

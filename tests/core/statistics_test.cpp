@@ -85,6 +85,73 @@ TEST(StatisticsText, TimeTextsThatCountAndThatFail)
         EXPECT_THROW(StatsSeconds(QString::fromLatin1(bad)), ConvertError) << bad;
 }
 
+// The walk along the Location index, line by line as the lines were first made.
+QStringList indexWalk(Catalogue& c, QString& totalLine)
+{
+    const QString before = c.tMp3->indexName();
+    c.tMp3->setIndexName(QStringLiteral("i_Where"));
+    QStringList out;
+    QString group;
+    qint64 records = 0, seconds = 0, lines = 0, allRecords = 0, allSeconds = 0;
+    double bytes = 0, allBytes = 0;
+    auto end = [&] {
+        out << StatsLine(group, records, seconds, bytes);
+        ++lines;
+        allRecords += records;
+        allSeconds += seconds;
+        allBytes += bytes;
+        records = seconds = 0;
+        bytes = 0;
+    };
+    c.tMp3->walk([&](const Table::Row& row) {
+        const QString where = row.values.at(c.tMp3Where->index()).toString();
+        if (records > 0 && where != group)
+            end();
+        group = where;
+        ++records;
+        seconds += StatsSeconds(row.values.at(c.tMp3Time->index()).toString());
+        bytes += row.values.at(c.tMp3Size->index()).toDouble();
+        return true;
+    });
+    if (records > 0)
+        end();
+    totalLine = StatsLine(QString::number(lines), allRecords, allSeconds, allBytes);
+    c.tMp3->setIndexName(before);
+    return out;
+}
+
+TEST_F(StatisticsTest, SameLinesAsTheWalkAlongTheLocationIndex)
+{
+    const QStringList wheres = {QString(),
+                                QStringLiteral("CD 1"),
+                                QStringLiteral("cd 2"),
+                                QStringLiteral("Zz"),
+                                QStringLiteral("\u00e4 b"),
+                                QStringLiteral("a b"),
+                                QStringLiteral("_x"),
+                                QStringLiteral("10")};
+    const QStringList times = {QString(),
+                               QStringLiteral("3:10"),
+                               QStringLiteral("   03:10"),
+                               QStringLiteral("  120:00"),
+                               QStringLiteral("99999:59"),
+                               QStringLiteral("  1:5")};
+    std::uint32_t seed = 7;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 300; ++i)
+        add(wheres[next(wheres.size())], times[next(times.size())],
+            next(3) == 0 ? 5e9 + next(1000) : double(next(10000000)));
+    QString expectedTotal;
+    const QStringList expected = indexWalk(catalogue, expectedTotal);
+    const StatsTotals t = run();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(t.totalLine, expectedTotal);
+    EXPECT_EQ(lines.size(), wheres.size());
+}
+
 TEST_F(StatisticsTest, EmptyCatalogueGivesTheZeroTotalLine)
 {
     const StatsTotals t = run();
@@ -134,12 +201,21 @@ TEST_F(StatisticsTest, SumsHoldAtTerabytesAndYears)
 
 TEST_F(StatisticsTest, NoNumberTimeStopsTheWalkKeepingLinesAndRestoringTheOrder)
 {
+    // Stored first but last in Location order: the failure reported is the one the walk along
+    // the Location index meets first.
+    add(QStringLiteral("C"), QStringLiteral("   0y:00"), 10);
     add(QStringLiteral("A"), QStringLiteral("   01:00"), 10);
     add(QStringLiteral("B"), QStringLiteral("   0x:00"), 10);
-    add(QStringLiteral("C"), QStringLiteral("   01:00"), 10);
+    add(QStringLiteral("B"), QStringLiteral("   01:00"), 10);
     catalogue.SortColumn = colTitle;
     catalogue.ApplySortOrder();
-    EXPECT_THROW(run(), ConvertError);
+    QString message;
+    try {
+        run();
+    } catch (const ConvertError& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, QStringLiteral("'   0x' is not a valid integer value"));
     EXPECT_EQ(lines, QStringList{QStringLiteral("A              1    0: 1:00          0")});
     EXPECT_EQ(catalogue.tMp3->indexName(), QString());
     EXPECT_FALSE(catalogue.tMp3->controlsDisabled());
