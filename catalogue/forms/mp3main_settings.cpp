@@ -14,6 +14,7 @@ namespace vantuna {
 void Tmp3db::SetupMClick()
 {
     TSetup1 Setup1(catalogue, this);
+    Setup1.adjustSize();
     centreOnScreen(&Setup1);
     Setup1.exec();
 }
@@ -21,6 +22,7 @@ void Tmp3db::SetupMClick()
 void Tmp3db::Properties1Click()
 {
     TProp Prop(*this);
+    Prop.adjustSize();
     centreOnScreen(&Prop);
     Prop.exec();
 }
@@ -39,6 +41,7 @@ void Tmp3db::SpeedButton2Click()
 void Tmp3db::About1Click()
 {
     TAboutBox AboutBox(this);
+    AboutBox.adjustSize();
     centreOnScreen(&AboutBox);
     AboutBox.exec();
 }

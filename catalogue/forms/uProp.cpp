@@ -108,7 +108,9 @@ TProp::TProp(Tmp3db& main) : QDialog(&main), m_main(main)
 
     ListBox1 = new QListWidget(GroupBox3);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setFont(fixedFont());
+    QFont listFont = fixedFont();
+    listFont.setPixelSize(12);
+    ListBox1->setFont(listFont);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setFixedSize(ListWidth, 65);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -181,7 +183,9 @@ void TProp::CalculateStats()
     ListBox1->clear();
     const StatsTotals totals =
         vantuna::CalculateStats(m_main.catalogue, [this](const QString& line) {
-            ListBox1->addItem(line);
+            auto* item = new QListWidgetItem(line, ListBox1);
+            // Lines 15 pixels high: four show in the list without scrolling.
+            item->setSizeHint(QSize(ListBox1->fontMetrics().horizontalAdvance(line) + 4, 15));
             if (ListBox1->count() > 4)
                 ListBox1->setFixedWidth(WideListWidth);
         });

@@ -75,6 +75,7 @@ void Tupgrade::FormActivate()
 void ShowUpgradeForm(const QString& programFolder, QWidget* owner)
 {
     Tupgrade form(programFolder, owner);
+    form.adjustSize();
     centreOnScreen(&form);
     form.exec();
 }
