@@ -40,6 +40,17 @@ qint64 wholeNumber(QStringView text)
     return negative ? -value : value;
 }
 
+// Where a Location stands in the Location index's order.
+QByteArray LocationOrderKey(const QString& where)
+{
+    // The index compares UTF-8 bytes with A to Z taken as a to z.
+    QByteArray key = where.toUtf8();
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
 } // namespace
 
 QString StatsTimeText(qint64 seconds)
@@ -73,16 +84,6 @@ qint64 StatsSeconds(const QString& time)
         return 0;
     const QStringView t(time);
     return wholeNumber(t.mid(0, 5)) * 60 + wholeNumber(t.mid(6, 2));
-}
-
-QByteArray LocationOrderKey(const QString& where)
-{
-    // The index compares UTF-8 bytes with A to Z taken as a to z.
-    QByteArray key = where.toUtf8();
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return key;
 }
 
 StatsTotals CalculateStats(Catalogue& catalogue, const std::function<void(const QString&)>& addLine)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -27,9 +26,6 @@ struct StatsTotals
     QString totalTime; // for the main window's time panel, right-aligned in 11
     QString totalSize; // for its size panel: megabytes and "M", right-aligned in 11
 };
-
-// Where a Location stands in the Location index's order.
-QByteArray LocationOrderKey(const QString& where);
 
 // The statistics per Location, in the Location index's order, from one pass over the
 // catalogue. Sizes add up in double and seconds in 64 bits, so catalogues of terabytes and years

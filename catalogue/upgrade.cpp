@@ -69,8 +69,8 @@ QString nameFromPath(const QString& path)
 void replaceFile(const QString& source, const QString& target)
 {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), error);
+    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
     if (error)
         throw TableError(QStringLiteral("Cannot replace %1: %2")
                              .arg(QDir::toNativeSeparators(target),
