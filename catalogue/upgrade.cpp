@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <filesystem>
 #include <system_error>
@@ -87,6 +88,18 @@ void copyRecords(Table& from, Table& to, UpgradeView& view)
     const int iArtist = from.fieldIndex(QStringLiteral("Artist"));
     const int iWhere = from.fieldIndex(QStringLiteral("Where"));
     const int iPath = from.fieldIndex(QStringLiteral("Path"));
+    // The old table told apart texts that differ only in letter case; the current unique
+    // index does not, so a second such record takes a number after its Title.
+    QSet<QByteArray> keys;
+    auto keyOf = [&] {
+        QByteArray key =
+            (title->asString() + QChar(1) + artist->asString() + QChar(1) + where->asString())
+                .toUtf8();
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+        return key;
+    };
     BatchGuard batch(to);
     from.walk([&](const Table::Row& row) {
         view.step();
@@ -99,11 +112,20 @@ void copyRecords(Table& from, Table& to, UpgradeView& view)
             t = nameFromPath(oldPath);
         if (a.isEmpty())
             a = nameFromPath(oldPath);
+        if (a.isEmpty())
+            a = t.isEmpty() ? QStringLiteral("Unknown") : t;
         to.append();
         artist->setAsString(a);
         title->setAsString(t);
         where->setAsString(row.values.at(iWhere).toString());
         path->setAsString(oldPath);
+        QByteArray key = keyOf();
+        for (int n = 2; keys.contains(key); ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            title->setAsString(t.left(qMax(0, title->size() - int(suffix.size()))) + suffix);
+            key = keyOf();
+        }
+        keys.insert(key);
         try {
             to.post();
         } catch (...) {

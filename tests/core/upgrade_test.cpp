@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -198,6 +202,45 @@ TEST_F(UpgradeTest, EmptyTitleOrArtistTakesTheFileName)
     EXPECT_EQ(currentRecords(),
               (QStringList{QStringLiteral("Band - Song|Band|CD|C:\\MUSIC\\Band - Song.mp3||0"),
                            QStringLiteral("Tune|tune file|CD|/music/tune file.mp3||0")}));
+}
+
+TEST_F(UpgradeTest, TextsThatDifferOnlyInCaseAreAllKept)
+{
+    makeOldCatalogue(
+        {{QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("CD"),
+          QStringLiteral("/1.mp3")},
+         {QStringLiteral("song"), QStringLiteral("Band"), QStringLiteral("CD"),
+          QStringLiteral("/2.mp3")},
+         {QStringLiteral("SONG"), QStringLiteral("band"), QStringLiteral("cd"),
+          QStringLiteral("/3.mp3")},
+         {QString(50, u'x'), QStringLiteral("B"), QStringLiteral("CD"), QStringLiteral("/4.mp3")},
+         {QString(50, u'X'), QStringLiteral("B"), QStringLiteral("CD"), QStringLiteral("/5.mp3")}});
+    makeTrigger();
+    EXPECT_EQ(UpgradeCatalogue(folder.path(), view), UpgradeOutcome::Upgraded);
+    // Every record is there, by its path, under its own Title or that Title numbered, and no
+    // two Titles are the same but for case.
+    const QStringList records = currentRecords();
+    ASSERT_EQ(records.size(), 5);
+    const QStringList oldTitles = {QStringLiteral("Song"), QStringLiteral("song"),
+                                   QStringLiteral("SONG"), QString(50, u'x'), QString(50, u'X')};
+    QSet<QString> folded;
+    int numbered = 0;
+    for (const QString& r : records) {
+        const QString title = r.section(u'|', 0, 0);
+        const int i = r.section(u'|', 3, 3).mid(1, 1).toInt() - 1;
+        ASSERT_GE(i, 0);
+        EXPECT_LE(title.size(), 50);
+        if (title != oldTitles[i]) {
+            ++numbered;
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("^.+ \\(\\d\\)$")).match(title).hasMatch())
+                << title.toStdString();
+            EXPECT_TRUE(title.startsWith(oldTitles[i].left(title.size() - 4)));
+        }
+        folded.insert(title.toLower() + r.section(u'|', 1, 2).toLower());
+    }
+    EXPECT_EQ(numbered, 3);
+    EXPECT_EQ(folded.size(), 5);
 }
 
 TEST_F(UpgradeTest, RetryAfterAFailurePartWayDoesNotDoubleTheRecords)
