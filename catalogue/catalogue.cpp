@@ -127,8 +127,12 @@ void Catalogue::CreateMissingFiles()
     if (!QDir().mkpath(m_folder))
         throw IoError(QStringLiteral("Cannot create the program folder %1").arg(m_folder));
     const bool newSettings = !tSetup->exists();
+    // While an upgrade is pending a missing mp3.db is its failure to report, never a first run:
+    // a fresh empty catalogue would make the next start see nothing left to upgrade.
+    const bool upgradePending =
+        QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("mp3new.db")));
     for (Table* t : {tMp3, tSetup, tUndoRen})
-        if (!t->exists())
+        if (!t->exists() && !(t == tMp3 && upgradePending))
             t->createTable();
     // Decoding works out of the box when the bundled decoder is installed beside the program.
     const QString decoder =

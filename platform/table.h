@@ -226,6 +226,15 @@ public:
 
     QSqlDatabase database() const;
 
+    // ---- Storage-order scan (platform/table_scan.cpp) ----
+    // Every record once, in the order the file stores them rather than an index's: the
+    // cheapest pass over a large table for a run whose result does not depend on the order.
+    // Only the named fields are read; values[i] belongs to fields[i]. visit returns false to
+    // stop.
+    void scanStored(const QStringList& fields,
+                    const std::function<bool(qint64 rowid, const QVariantList& values)>& visit)
+        const;
+
 signals:
     // The set of records or their order changed: views reload.
     void dataSetChanged();

@@ -116,6 +116,7 @@ Tmp3db::Tmp3db(QWidget* parent) : QMainWindow(parent), catalogue(ProgramFolder()
     resize(632, 431 + mainMenu->sizeHint().height());
 
     ConnectFilePanel();
+    catalogue.dsMp3->onUpdateData = [this] { dsMp3UpdateData(); };
     FormCreate();
 }
 
@@ -455,6 +456,8 @@ void Tmp3db::ShowUpgradeDialog()
 {
     if (upgradeDialog)
         upgradeDialog(*this);
+    else
+        RunUpgradeForm();
 }
 
 bool Tmp3db::event(QEvent* event)

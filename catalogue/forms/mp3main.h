@@ -287,6 +287,9 @@ public slots:
     void statsClick();
     void gridDoubleClick();
 
+    // Empties the total panels: a posted record makes them stale.
+    void dsMp3UpdateData();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -302,6 +305,7 @@ private:
     void ConnectFilePanel();
     void FormClose();
     void ShowUpgradeDialog();
+    void RunUpgradeForm();
     void SortBy(TCatalogueColumn column);
 
     // A slot for connect(): a failure of the handler reaches the standard error box before

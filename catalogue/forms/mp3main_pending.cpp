@@ -16,12 +16,8 @@ void Tmp3db::importVntClick() {}
 void Tmp3db::exportVntClick() {}
 void Tmp3db::exportHtmlClick() {}
 void Tmp3db::exportAsciiClick() {}
-void Tmp3db::setupClick() {}
-void Tmp3db::propertiesClick() {}
-void Tmp3db::aboutClick() {}
 void Tmp3db::deleteLocationClick() {}
 void Tmp3db::emptyCatalogueClick() {}
-void Tmp3db::statsClick() {}
 void Tmp3db::gridDoubleClick() {}
 
 } // namespace vantuna

@@ -1,0 +1,154 @@
+// vantuna-bench stats N: the Properties box's statistics walk over a catalogue of N records.
+// vantuna-bench upgrade N: an old catalogue of N records moved to the current layout.
+
+#include "bench.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/statistics.h"
+#include "catalogue/upgrade.h"
+#include "platform/programfolder.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace vantuna::bench {
+namespace {
+
+qint64 parseCount(const QStringList& args, qint64 fallback, qint64 max)
+{
+    const qint64 n = args.isEmpty() ? fallback : args.first().toLongLong();
+    if (n <= 0 || n > max) {
+        std::fprintf(stderr, "N must be 1 to %lld\n", max);
+        return -1;
+    }
+    return n;
+}
+
+bool fillCatalogue(QSqlDatabase db, qint64 n)
+{
+    QRandomGenerator rng(1221);
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO mp3 (Title, \"Where\", Artist, Path, Time, Size) "
+                             "VALUES (?,?,?,?,?,?)"));
+    for (qint64 i = 0; i < n; ++i) {
+        const int secs = 60 + int(rng.bounded(500u));
+        q.addBindValue(QStringLiteral("title %1").arg(i));
+        q.addBindValue(QStringLiteral("cd %1").arg(rng.bounded(2000)));
+        q.addBindValue(QStringLiteral("artist %1").arg(rng.bounded(20000)));
+        q.addBindValue(QStringLiteral("/music/%1.mp3").arg(i));
+        // Some records have no time, as files whose header could not be read.
+        q.addBindValue(i % 50 == 0 ? QStringLiteral("")
+                                   : QStringLiteral("%1:%2")
+                                         .arg(secs / 60, 2, 10, QLatin1Char('0'))
+                                         .arg(secs % 60, 2, 10, QLatin1Char('0'))
+                                         .rightJustified(8));
+        q.addBindValue(double(secs) * 16000.0 + rng.bounded(16000u));
+        if (!q.exec()) {
+            std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+int runStats(const QStringList& args)
+{
+    const qint64 n = parseCount(args, 1000000, 1000000);
+    if (n < 0)
+        return 2;
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Catalogue setup(ProgramFolder());
+        setup.CreateMissingFiles();
+        setup.tMp3->open();
+        if (!fillCatalogue(setup.tMp3->database(), n))
+            return 1;
+        setup.tMp3->flushBuffers();
+    }
+    std::printf("created %lld records in %.1f s\n", n, timer.nsecsElapsed() / 1e9);
+
+    Catalogue catalogue(ProgramFolder());
+    catalogue.OpenTables();
+    catalogue.StartUpOrder();
+    for (int round = 1; round <= 2; ++round) {
+        qint64 lines = 0;
+        timer.restart();
+        const StatsTotals totals = CalculateStats(catalogue, [&](const QString&) { ++lines; });
+        std::printf("statistics walk, run %d: %lld Location lines in %.3f s\n", round, lines,
+                    timer.nsecsElapsed() / 1e9);
+        if (round == 2)
+            std::printf("total line '%s'\n", qPrintable(totals.totalLine));
+    }
+    std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
+    return 0;
+}
+
+class SilentView : public UpgradeView
+{
+public:
+    void setCaption(const QString&) override {}
+    void setProgressMax(int) override {}
+    void step() override {}
+};
+
+int runUpgrade(const QStringList& args)
+{
+    const qint64 n = parseCount(args, 100000, 1000000);
+    if (n < 0)
+        return 2;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "old");
+        db.setDatabaseName(folder + QStringLiteral("mp3.db"));
+        if (!db.open())
+            return 1;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE mp3 (Title TEXT, Artist TEXT, \"Where\" TEXT, "
+                              "Path TEXT)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO mp3 VALUES (?,?,?,?)"));
+        for (qint64 i = 0; i < n; ++i) {
+            q.addBindValue(QStringLiteral("Title %1").arg(i));
+            q.addBindValue(QStringLiteral("Artist %1").arg(i % 5000));
+            q.addBindValue(QStringLiteral("CD %1").arg(i % 300));
+            q.addBindValue(QStringLiteral("C:\\MP3\\CD%1\\TRACK%2.MP3").arg(i % 300).arg(i));
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    Table(folder, QStringLiteral("mp3new.db"), Catalogue::mp3Schema()).createTable();
+    std::printf("created an old catalogue of %lld records in %.1f s\n", n,
+                timer.nsecsElapsed() / 1e9);
+
+    SilentView view;
+    timer.restart();
+    UpgradeCatalogue(folder, view);
+    std::printf("upgrade of %lld records in %.3f s\n", n, timer.nsecsElapsed() / 1e9);
+    Table done(folder, QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+    done.open();
+    std::printf("records after %lld\n", done.recordCount());
+    std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
+    return 0;
+}
+
+const Registration stats({"stats", "N   (records, up to 1000000; default 1000000)", runStats});
+const Registration upgrade({"upgrade", "N   (old records, up to 1000000; default 100000)",
+                            runUpgrade});
+
+} // namespace
+} // namespace vantuna::bench
