@@ -12,3 +12,10 @@ QString PadText(const QString& text, int alignment, int width, const QString& fi
 QString FormatThousands(qint64 number);
 
 } // namespace vantuna
+
+namespace vantuna {
+
+// The program's home page: the footer of the HTML export, the cache list, the report.
+inline const QString HomePageAddress = QStringLiteral("https://vantuna.sourceforge.io/");
+
+} // namespace vantuna

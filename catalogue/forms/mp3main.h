@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
+#include "outputs/outputdialogs.h"
 #include "platform/shell.h"
 
 #include <QList>
@@ -214,6 +215,14 @@ public:
     QPushButton* BitBtn12 = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
+
+    // The file dialogs of the exports, the exchange file and the playlists; each keeps the file
+    // chosen last, and SavePL its file type.
+    FileDialog SaveVnt = SaveVntDialog();
+    FileDialog OpenVnt = OpenVntDialog();
+    FileDialog SaveHtml = SaveHtmlDialog();
+    FileDialog SaveASCII = SaveASCIIDialog();
+    FileDialog SavePL = SavePLDialog();
 
 public slots:
     // Start-up and the window itself

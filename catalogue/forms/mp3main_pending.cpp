@@ -7,8 +7,6 @@ namespace vantuna {
 void Tmp3db::RenameClick() {}
 void Tmp3db::RecursiveRename1Click() {}
 void Tmp3db::UndoRename1Click() {}
-void Tmp3db::BitBtn8Click() {}
-void Tmp3db::BitBtn10Click() {}
 void Tmp3db::BitBtn11Click() {}
 void Tmp3db::BitBtn13Click() {}
 void Tmp3db::importClick() {}
@@ -16,10 +14,6 @@ void Tmp3db::BitBtn1Click() {}
 void Tmp3db::BitBtn5Click() {}
 void Tmp3db::BitBtn6Click() {}
 void Tmp3db::ReplaceWhere1Click() {}
-void Tmp3db::Importvnt1Click() {}
-void Tmp3db::Exportvnt1Click() {}
-void Tmp3db::ExportHTML1Click() {}
-void Tmp3db::ExportASCII1Click() {}
 void Tmp3db::PrintPreview1Click() {}
 void Tmp3db::SetupMClick() {}
 void Tmp3db::Properties1Click() {}

@@ -1,0 +1,138 @@
+#include "outputs/asciiexport.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/helpers.h"
+#include "outputs/outputfile.h"
+#include "platform/guards.h"
+#include "platform/progress.h"
+#include "platform/text.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+
+namespace vantuna {
+
+namespace {
+
+enum class Align
+{
+    Left,
+    Right
+};
+
+// PadText's rule, appended in place: a long text is cut when left-aligned, kept whole otherwise.
+void appendPadded(QString& line, const QString& text, int width, Align align)
+{
+    const qsizetype length = charCount(text);
+    if (length >= width) {
+        line += align == Align::Left ? leftChars(text, width) : text;
+        return;
+    }
+    if (align == Align::Right)
+        line.append(QString(width - length, QChar(u' ')));
+    line += text;
+    if (align == Align::Left)
+        line.append(QString(width - length, QChar(u' ')));
+}
+
+struct Column
+{
+    const char* header;
+    int width;
+    Align align;
+};
+
+// Artist, Title, Location, Album, Genre, Year, Time, Bitr, Fq, Size; the comment column follows.
+constexpr std::array<Column, 10> Columns = {{{"Artist", 42, Align::Left},
+                                             {"Title", 52, Align::Left},
+                                             {"Location", 12, Align::Left},
+                                             {"Album", 32, Align::Left},
+                                             {"Genre", 19, Align::Left},
+                                             {"Year", 6, Align::Left},
+                                             {"Time", 10, Align::Right},
+                                             {"Bitr", 5, Align::Right},
+                                             {"Fq", 4, Align::Right},
+                                             {"Size", 13, Align::Right}}};
+constexpr int CommentWidth = 32;
+
+QString columnarHeader()
+{
+    QString line;
+    for (const Column& c : Columns)
+        appendPadded(line, QString::fromLatin1(c.header), c.width, c.align);
+    appendPadded(line, QStringLiteral(" Comment"), CommentWidth, Align::Left);
+    return line;
+}
+
+QString delimitedHeader(const QString& d)
+{
+    return QStringList{
+        QStringLiteral("Artist"), QStringLiteral("Title"),   QStringLiteral("Location"),
+        QStringLiteral("Album"),  QStringLiteral("Genre"),   QStringLiteral("Year"),
+        QStringLiteral("Time"),   QStringLiteral("Bitrate"), QStringLiteral("Frequency"),
+        QStringLiteral("Size"),   QStringLiteral("Comment")}
+        .join(d);
+}
+
+} // namespace
+
+QString AsciiSizeText(double size)
+{
+    // Rounded to the whole byte in 64 bits: files and totals past 4 GB come out right.
+    const double rounded = std::round(size);
+    const qint64 bytes = !std::isfinite(rounded) ? 0
+                         : rounded >= 9.2e18     ? LLONG_MAX
+                         : rounded <= -9.2e18    ? LLONG_MIN
+                                                 : qint64(rounded);
+    return PadText(FormatThousands(bytes), 0, 13, QStringLiteral(" "));
+}
+
+void ExportAscii(Catalogue& catalogue, const QString& path)
+{
+    Table& table = *catalogue.tMp3;
+    table.checkBrowseMode();
+    const qint64 count = table.recordCount();
+    const auto busy = openProgress(QStringLiteral("Exporting ASCII..."), BusyClip::CopyFile,
+                                   int(qMin<qint64>(count, INT_MAX)));
+    OutputFile out(path);
+    const QString d = catalogue.tSetupAscST->asString();
+    const bool columnar = catalogue.tSetupAscRB->asInteger() == 0;
+    out.writeLine(columnar ? columnarHeader() : delimitedHeader(d));
+
+    ControlsGuard controls(table);
+    // The record's fields in the order of the columns, the size apart.
+    const std::array<int, 9> fields = {
+        catalogue.tMp3Artist->index(), catalogue.tMp3Title->index(),   catalogue.tMp3Where->index(),
+        catalogue.tMp3Album->index(),  catalogue.tMp3Genre->index(),   catalogue.tMp3Year->index(),
+        catalogue.tMp3Time->index(),   catalogue.tMp3Bitrate->index(), catalogue.tMp3Freq->index()};
+    const int size = catalogue.tMp3Size->index();
+    const int comment = catalogue.tMp3Comment->index();
+    QString line;
+    table.walk([&](const Table::Row& row) {
+        line.resize(0);
+        const QString sizeText = AsciiSizeText(row.values.at(size).toDouble());
+        if (columnar) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                appendPadded(line, row.values.at(fields[i]).toString(), Columns[i].width,
+                             Columns[i].align);
+            appendPadded(line, sizeText, Columns[9].width, Align::Right);
+            line += QLatin1Char(' ');
+            appendPadded(line, row.values.at(comment).toString(), CommentWidth, Align::Left);
+        } else {
+            for (int f : fields) {
+                line += row.values.at(f).toString();
+                line += d;
+            }
+            line += sizeText;
+            line += d;
+            line += row.values.at(comment).toString();
+        }
+        out.writeLine(line);
+        busy->step();
+        return true;
+    });
+    out.close();
+}
+
+} // namespace vantuna
