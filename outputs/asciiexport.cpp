@@ -30,10 +30,10 @@ void appendPadded(QString& line, const QString& text, int width, Align align)
         return;
     }
     if (align == Align::Right)
-        line.append(QString(width - length, QChar(u' ')));
+        line.resize(line.size() + (width - length), QChar(u' '));
     line += text;
     if (align == Align::Left)
-        line.append(QString(width - length, QChar(u' ')));
+        line.resize(line.size() + (width - length), QChar(u' '));
 }
 
 struct Column

@@ -154,8 +154,8 @@ qint64 ImportVnt(Catalogue& catalogue, const QString& path, const QString& locat
         start = 0;
         for (; start + VntRecordSize <= chunk.size(); start += VntRecordSize) {
             const VntRecord record = DecodeVntRecord(chunk.constData() + start);
-            if (table.locate(keyFields, {record.artist, record.title},
-                             loCaseInsensitive | loPartialKey))
+            if (table.hasMatch(keyFields, {record.artist, record.title},
+                               loCaseInsensitive | loPartialKey))
                 continue;
             table.append();
             try {
