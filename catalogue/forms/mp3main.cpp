@@ -5,6 +5,7 @@
 #include "catalogue/forms/cataloguegrid.h"
 #include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
+#include "outputs/playlists.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
@@ -816,7 +817,7 @@ void Tmp3db::closeEvent(QCloseEvent* event)
 
 void Tmp3db::FormClose()
 {
-    const QString playlist = ProgramFolder() + QStringLiteral("$$$PL.m3u");
+    const QString playlist = TemporaryPlaylistPath();
     if (QFileInfo::exists(playlist))
         eraseFile(playlist);
 }
