@@ -7,6 +7,8 @@
 #include "platform/progress.h"
 #include "platform/text.h"
 
+#include <QLocale>
+
 #include <array>
 #include <climits>
 #include <cmath>
@@ -55,6 +57,7 @@ constexpr std::array<Column, 10> Columns = {{{"Artist", 42, Align::Left},
                                              {"Fq", 4, Align::Right},
                                              {"Size", 13, Align::Right}}};
 constexpr int CommentWidth = 32;
+constexpr qsizetype SizeWidth = 13;
 
 QString columnarHeader()
 {
@@ -77,15 +80,43 @@ QString delimitedHeader(const QString& d)
 
 } // namespace
 
-QString AsciiSizeText(double size)
+namespace {
+
+// "#,##0" of the size rounded to the whole byte, in 64 bits: files and totals past 4 GB come out
+// right. The separator is read once per export.
+void appendSizeText(QString& line, double size, QStringView separator)
 {
-    // Rounded to the whole byte in 64 bits: files and totals past 4 GB come out right.
     const double rounded = std::round(size);
     const qint64 bytes = !std::isfinite(rounded) ? 0
                          : rounded >= 9.2e18     ? LLONG_MAX
                          : rounded <= -9.2e18    ? LLONG_MIN
                                                  : qint64(rounded);
-    return PadText(FormatThousands(bytes), 0, 13, QStringLiteral(" "));
+    quint64 magnitude = bytes < 0 ? quint64(0) - quint64(bytes) : quint64(bytes);
+    char16_t digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const qsizetype length = n + (n - 1) / 3 * separator.size() + (bytes < 0 ? 1 : 0);
+    if (length < SizeWidth)
+        line.resize(line.size() + (SizeWidth - length), QChar(u' '));
+    if (bytes < 0)
+        line += QLatin1Char('-');
+    for (int i = n - 1; i >= 0; --i) {
+        line += QChar(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            line += separator;
+    }
+}
+
+} // namespace
+
+QString AsciiSizeText(double size)
+{
+    QString text;
+    appendSizeText(text, size, QLocale::system().groupSeparator());
+    return text;
 }
 
 void ExportAscii(Catalogue& catalogue, const QString& path)
@@ -108,15 +139,15 @@ void ExportAscii(Catalogue& catalogue, const QString& path)
         catalogue.tMp3Time->index(),   catalogue.tMp3Bitrate->index(), catalogue.tMp3Freq->index()};
     const int size = catalogue.tMp3Size->index();
     const int comment = catalogue.tMp3Comment->index();
+    const QString separator = QLocale::system().groupSeparator();
     QString line;
     table.walk([&](const Table::Row& row) {
         line.resize(0);
-        const QString sizeText = AsciiSizeText(row.values.at(size).toDouble());
         if (columnar) {
             for (size_t i = 0; i < fields.size(); ++i)
                 appendPadded(line, row.values.at(fields[i]).toString(), Columns[i].width,
                              Columns[i].align);
-            appendPadded(line, sizeText, Columns[9].width, Align::Right);
+            appendSizeText(line, row.values.at(size).toDouble(), separator);
             line += QLatin1Char(' ');
             appendPadded(line, row.values.at(comment).toString(), CommentWidth, Align::Left);
         } else {
@@ -124,7 +155,7 @@ void ExportAscii(Catalogue& catalogue, const QString& path)
                 line += row.values.at(f).toString();
                 line += d;
             }
-            line += sizeText;
+            appendSizeText(line, row.values.at(size).toDouble(), separator);
             line += d;
             line += row.values.at(comment).toString();
         }

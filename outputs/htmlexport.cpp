@@ -37,6 +37,26 @@ bool fileIsThere(const QString& path)
     return file.exists() && !file.isDir();
 }
 
+// The text with &, <, > and " as character references, appended to line.
+void appendEscaped(QString& line, const QString& text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char* reference = c == u'&'   ? "&amp;"
+                                : c == u'<' ? "&lt;"
+                                : c == u'>' ? "&gt;"
+                                : c == u'"' ? "&quot;"
+                                            : nullptr;
+        if (!reference)
+            continue;
+        line += QStringView(text).mid(from, i - from);
+        line += QLatin1String(reference);
+        from = i + 1;
+    }
+    line += QStringView(text).mid(from);
+}
+
 QString fileUrl(const QString& path)
 {
     return QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath())
@@ -92,12 +112,12 @@ void ExportHtml(Catalogue& catalogue, const QString& path, const QString& locati
         }
         line.resize(0);
         line += u"<tr><td>";
-        line += row.values.at(artist).toString().toHtmlEscaped();
+        appendEscaped(line, row.values.at(artist).toString());
         line += u"</A></td><td>";
         line += link;
-        line += row.values.at(title).toString().toHtmlEscaped();
+        appendEscaped(line, row.values.at(title).toString());
         line += u"</A></td><td>";
-        line += row.values.at(album).toString().toHtmlEscaped();
+        appendEscaped(line, row.values.at(album).toString());
         line += u"</A></td>";
         out.writeLine(line);
         busy->keepPainting();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include <climits>
+
 namespace vantuna::test {
 namespace {
 
@@ -127,8 +129,13 @@ TEST_F(AsciiExportTest, WriteFailureClosesTheBusyWindowAndResumesTheGrid)
 
 TEST(AsciiSizeText, RoundsAndAlignsSizesOfAnyMagnitude)
 {
-    const std::pair<double, qint64> cases[] = {
-        {0, 0}, {999.4, 999}, {1000, 1000}, {2147483648.0, 2147483648LL}, {6e12, 6000000000000LL}};
+    const std::pair<double, qint64> cases[] = {{0, 0},
+                                               {999.4, 999},
+                                               {1000, 1000},
+                                               {-1234567, -1234567},
+                                               {2147483648.0, 2147483648LL},
+                                               {6e12, 6000000000000LL},
+                                               {9.3e18, LLONG_MAX}};
     for (auto [size, bytes] : cases) {
         const QString text = AsciiSizeText(size);
         EXPECT_EQ(text.trimmed(), FormatThousands(bytes)) << size;

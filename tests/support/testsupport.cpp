@@ -84,8 +84,8 @@ QString ScriptedPrompter::saveFile(const QString& title, const QString&, const Q
     return takeFile(files);
 }
 
-QString ScriptedPrompter::saveFileOfType(const QString& title, const QString&,
-                                         const QStringList&, int& fileType, const QString&)
+QString ScriptedPrompter::saveFileOfType(const QString& title, const QString&, const QStringList&,
+                                         int& fileType, const QString&)
 {
     shown.push_back({QStringLiteral("save"), title});
     if (!fileTypes.empty()) {
