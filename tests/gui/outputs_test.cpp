@@ -6,6 +6,7 @@
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/filecontrols.h"
 #include "platform/widgets/qtprompter.h"
 #include "testsupport.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -251,6 +253,10 @@ TEST_F(OutputsWindowTest, ImportedSongsShowInTheGridUnderTheirLocation)
     }
     prompts.files = {vnt};
     prompts.inputs = {QStringLiteral("from anna")};
+    QAbstractItemModel* grid = w().DBGrid1->model();
+    ASSERT_NE(grid, nullptr);
+    // The grid reloads once at the end, not at every post.
+    QSignalSpy resets(grid, &QAbstractItemModel::modelReset);
     // The broken tail reaches the standard error box; the whole record stays.
     EXPECT_FALSE(reportFailures([&] { w().Importvnt1->trigger(); }));
     const QStringList errors = prompts.texts(QStringLiteral("error"));
@@ -261,6 +267,31 @@ TEST_F(OutputsWindowTest, ImportedSongsShowInTheGridUnderTheirLocation)
     EXPECT_EQ(w().tMp3Artist->asString(), QStringLiteral("Björk"));
     EXPECT_EQ(w().tMp3Where->asString(), QStringLiteral("from anna"));
     EXPECT_FALSE(w().tMp3->controlsDisabled());
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_LE(resets.count(), 1);
+}
+
+TEST_F(OutputsWindowTest, LongImportReloadsTheGridOnceAtTheEnd)
+{
+    const QString vnt = outFile(QStringLiteral("many.vnt"));
+    {
+        QFile f(vnt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        char record[VntRecordSize];
+        for (int i = 0; i < 300; ++i) {
+            EncodeVntRecord(QStringLiteral("Artist %1").arg(i % 7),
+                            QStringLiteral("Title %1").arg(i), record);
+            f.write(record, VntRecordSize);
+        }
+    }
+    QAbstractItemModel* grid = w().DBGrid1->model();
+    QSignalSpy resets(grid, &QAbstractItemModel::modelReset);
+    prompts.files = {vnt};
+    prompts.inputs = {QStringLiteral("lot")};
+    w().Importvnt1->trigger();
+    EXPECT_EQ(w().tMp3->recordCount(), 300);
+    EXPECT_EQ(grid->rowCount(), 300);
+    EXPECT_LE(resets.count(), 2);
 }
 
 } // namespace
