@@ -4,7 +4,14 @@
 
 #include <vector>
 
+namespace vantuna {
+class Catalogue;
+}
+
 namespace vantuna::bench {
+
+// Adds n made-up records to the open catalogue, in one transaction (bench_catalogue.cpp).
+void fill(Catalogue& catalogue, qint64 n);
 
 struct Command
 {

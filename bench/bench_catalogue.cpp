@@ -31,6 +31,8 @@ QString words(QRandomGenerator& rng, const QStringList& pool, int min, int max)
     return out.join(QLatin1Char(' '));
 }
 
+} // namespace
+
 void fill(Catalogue& catalogue, qint64 n)
 {
     const QStringList pool =
@@ -87,6 +89,8 @@ void fill(Catalogue& catalogue, qint64 n)
     }
     db.commit();
 }
+
+namespace {
 
 void report(const char* what, QElapsedTimer& timer)
 {

@@ -38,6 +38,13 @@ QString Prompter::inputBox(const QString& caption, const QString& prompt,
     return inputQuery(caption, prompt, value) ? value : defaultValue;
 }
 
+QString Prompter::saveFileOfType(const QString& title, const QString& filter,
+                                 const QStringList& typeExtensions, int& fileType,
+                                 const QString& folder)
+{
+    return saveFile(title, filter, typeExtensions.value(fileType), folder);
+}
+
 Prompter& prompter()
 {
     return *g_prompter;

@@ -39,6 +39,13 @@ public:
     // The application's standard error box.
     virtual void showError(const QString& message) = 0;
 
+    // A save dialog of several file types (filter entries in order): fileType holds the type
+    // shown first on entry and the chosen one on return, and a name typed without extension
+    // gets the one of the type chosen (typeExtensions, in filter order). Empty when cancelled.
+    virtual QString saveFileOfType(const QString& title, const QString& filter,
+                                   const QStringList& typeExtensions, int& fileType,
+                                   const QString& folder);
+
     // InputBox: the answer, or the default when cancelled.
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
 };

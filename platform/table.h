@@ -169,6 +169,12 @@ public:
     // Position of the current record in the order in use, from 0; -1 on an empty table.
     qint64 recNo() const;
     bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options);
+    // --- table_match.cpp (the outputs' Vnt import) ---
+    // Whether locate would find a record, answered without moving the cursor or reading the
+    // record, in whatever order the engine finds fastest.
+    bool hasMatch(const QStringList& fields, const QVariantList& values,
+                  LocateOptions options) const;
+    // --- end table_match.cpp ---
     // Makes the record with this rowid current; false when it is gone.
     bool gotoRowId(qint64 rowid);
     qint64 currentRowId() const;

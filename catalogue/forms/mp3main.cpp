@@ -6,6 +6,7 @@
 #include "catalogue/forms/mp3main_commands.h"
 #include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
+#include "outputs/playlists.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
@@ -559,7 +560,7 @@ void Tmp3db::closeEvent(QCloseEvent* event)
 
 void Tmp3db::FormClose()
 {
-    const QString playlist = ProgramFolder() + QStringLiteral("$$$PL.m3u");
+    const QString playlist = TemporaryPlaylistPath();
     if (QFileInfo::exists(playlist))
         eraseFile(playlist);
 }

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
+#include "outputs/outputdialogs.h"
 #include "platform/shell.h"
 #include "platform/widgets/application.h"
 
@@ -219,6 +220,14 @@ public:
     QPushButton* catalogueControlsToggle = nullptr;
 
     QStatusBar* hintBar = nullptr;
+
+    // The file dialogs of the exports, the exchange file and the playlists; each keeps the file
+    // chosen last, and SavePL its file type.
+    FileDialog SaveVnt = SaveVntDialog();
+    FileDialog OpenVnt = OpenVntDialog();
+    FileDialog SaveHtml = SaveHtmlDialog();
+    FileDialog SaveASCII = SaveASCIIDialog();
+    FileDialog SavePL = SavePLDialog();
 
 public slots:
     // Start-up and the window itself

@@ -5,17 +5,11 @@ namespace vantuna {
 // The commands whose work belongs to the other subsystems: each moves to its own subsystem's
 // file when that work is written.
 void Tmp3db::globalRenameClick() {}
-void Tmp3db::playClick() {}
-void Tmp3db::writePlaylistClick() {}
 void Tmp3db::importClick() {}
 void Tmp3db::jumpClick() {}
 void Tmp3db::findTextClick() {}
 void Tmp3db::findAgainClick() {}
 void Tmp3db::replaceLocationClick() {}
-void Tmp3db::importVntClick() {}
-void Tmp3db::exportVntClick() {}
-void Tmp3db::exportHtmlClick() {}
-void Tmp3db::exportAsciiClick() {}
 void Tmp3db::deleteLocationClick() {}
 void Tmp3db::emptyCatalogueClick() {}
 void Tmp3db::gridDoubleClick() {}

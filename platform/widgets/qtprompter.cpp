@@ -162,6 +162,26 @@ QString QtPrompter::saveFile(const QString& title, const QString& filter,
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
+QString QtPrompter::saveFileOfType(const QString& title, const QString& filter,
+                                   const QStringList& typeExtensions, int& fileType,
+                                   const QString& folder)
+{
+    QFileDialog dialog(dialogParent(), title, folder, dialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList types = dialog.nameFilters();
+    if (fileType >= 0 && fileType < types.size())
+        dialog.selectNameFilter(types.at(fileType));
+    dialog.setDefaultSuffix(typeExtensions.value(fileType));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& type) {
+        dialog.setDefaultSuffix(typeExtensions.value(int(types.indexOf(type))));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    fileType = int(qMax<qsizetype>(0, types.indexOf(dialog.selectedNameFilter())));
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
 QString QtPrompter::chooseFolder(const QString& title, const QString& folder)
 {
     const QString chosen = QFileDialog::getExistingDirectory(dialogParent(), title, folder);

@@ -15,6 +15,9 @@ public:
     QString openFile(const QString& title, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension,
                      const QString& folder) override;
+    QString saveFileOfType(const QString& title, const QString& filter,
+                           const QStringList& typeExtensions, int& fileType,
+                           const QString& folder) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     void showError(const QString& message) override;
 };

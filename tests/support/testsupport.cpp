@@ -84,6 +84,17 @@ QString ScriptedPrompter::saveFile(const QString& title, const QString&, const Q
     return takeFile(files);
 }
 
+QString ScriptedPrompter::saveFileOfType(const QString& title, const QString&, const QStringList&,
+                                         int& fileType, const QString&)
+{
+    shown.push_back({QStringLiteral("save"), title});
+    if (!fileTypes.empty()) {
+        fileType = fileTypes.front();
+        fileTypes.pop_front();
+    }
+    return takeFile(files);
+}
+
 QString ScriptedPrompter::chooseFolder(const QString& title, const QString&)
 {
     shown.push_back({QStringLiteral("folder"), title});

@@ -43,6 +43,7 @@ public:
     std::deque<MsgButton> answers;    // for messageDlg; mbOK (or the first button) when empty
     std::deque<QString> inputs;       // for inputQuery; cancel when empty
     std::deque<QString> files;        // for the file and folder dialogs; cancel when empty
+    std::deque<int> fileTypes;        // for saveFileOfType; the type shown first when empty
 
     MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& message) override;
@@ -50,6 +51,9 @@ public:
     QString openFile(const QString& title, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension,
                      const QString& folder) override;
+    QString saveFileOfType(const QString& title, const QString& filter,
+                           const QStringList& typeExtensions, int& fileType,
+                           const QString& folder) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     void showError(const QString& message) override;
 

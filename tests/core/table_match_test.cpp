@@ -1,0 +1,49 @@
+#include "catalogue/catalogue.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vantuna::test {
+namespace {
+
+// hasMatch answers as locate does, for every option, and leaves the cursor where it was.
+TEST(TableHasMatch, AnswersAsLocateWithoutMovingTheCursor)
+{
+    TempProgramFolder folder;
+    Catalogue c(folder.path());
+    c.CreateMissingFiles();
+    c.OpenTables();
+    for (auto [artist, title] : {std::pair{"The Beatles", "Yesterday"}, std::pair{"ABBA", "SOS"}}) {
+        c.tMp3->append();
+        c.tMp3Artist->setAsString(QString::fromLatin1(artist));
+        c.tMp3Title->setAsString(QString::fromLatin1(title));
+        c.tMp3->post();
+    }
+    const QStringList fields = {QStringLiteral("Artist"), QStringLiteral("Title")};
+    const QList<QVariantList> keys = {
+        {QStringLiteral("The Beatles"), QStringLiteral("Yesterday")},
+        {QStringLiteral("the beatles"), QStringLiteral("yesterday")},
+        {QStringLiteral("The Beat"), QStringLiteral("Yes")},
+        {QStringLiteral("the beat"), QStringLiteral("yes")},
+        {QString(), QStringLiteral("SO")},
+        {QStringLiteral("ABBA"), QStringLiteral("Yesterday")},
+        {QStringLiteral("The Beatles Band"), QStringLiteral("Yesterday")},
+    };
+    for (LocateOptions options : {0u, unsigned(loCaseInsensitive), unsigned(loPartialKey),
+                                  unsigned(loCaseInsensitive | loPartialKey)}) {
+        for (const QVariantList& key : keys) {
+            SCOPED_TRACE(QStringLiteral("%1 %2|%3")
+                             .arg(options)
+                             .arg(key[0].toString(), key[1].toString())
+                             .toStdString());
+            c.tMp3->first();
+            const qint64 before = c.tMp3->currentRowId();
+            const bool matched = c.tMp3->hasMatch(fields, key, options);
+            EXPECT_EQ(c.tMp3->currentRowId(), before);
+            EXPECT_EQ(matched, c.tMp3->locate(fields, key, options));
+        }
+    }
+}
+
+} // namespace
+} // namespace vantuna::test
