@@ -11,7 +11,6 @@ void Tmp3db::BitBtn8Click() {}
 void Tmp3db::BitBtn10Click() {}
 void Tmp3db::BitBtn11Click() {}
 void Tmp3db::BitBtn13Click() {}
-void Tmp3db::importClick() {}
 void Tmp3db::BitBtn1Click() {}
 void Tmp3db::BitBtn5Click() {}
 void Tmp3db::BitBtn6Click() {}
