@@ -278,10 +278,11 @@ void Importer::ImportFile(const QString& fileName)
     const bool swap = m_catalogue.SwapArtistTitle();
     QString artist;
     QString title;
+    QString nameAtStart;
     for (;;) {
         if (m_state.SeparatorAlways == 0)
             m_state.SeparatorChoice = 0;
-        const QString nameAtStart = m_state.CurrentImportName;
+        nameAtStart = m_state.CurrentImportName;
         m_state.CurrentImportName.chop(4);
         const QString base = m_state.CurrentImportName;
         artist.clear();
@@ -311,9 +312,8 @@ void Importer::ImportFile(const QString& fileName)
     if (artist.isEmpty() && title.isEmpty())
         return;
 
-    const QString path = m_state.ImportingFromCache
-                             ? m_state.CacheEntryPath
-                             : m_state.CurrentFolder + m_state.CurrentImportName;
+    const QString path =
+        m_state.ImportingFromCache ? m_state.CacheEntryPath : m_state.CurrentFolder + nameAtStart;
     StoreGuard restore(m_catalogue);
     Table& t = *m_catalogue.tMp3;
     t.setIndexName(QString());
@@ -330,7 +330,19 @@ void Importer::ImportFile(const QString& fileName)
                            leftChars(m_state.LocationValue, m_catalogue.tMp3Where->size())};
     static const QStringList keyFields{QStringLiteral("title"), QStringLiteral("artist"),
                                        QStringLiteral("where")};
-    if (!t.locate(keyFields, key, loCaseInsensitive)) {
+    bool found = t.locate(keyFields, key, loCaseInsensitive);
+    if (!found && m_state.ImportTagNames) {
+        // The record may stand under the tag's names, which the store puts in place of the
+        // name's: inserting again would only be refused by the unique key.
+        QString tagArtist = artist;
+        QString tagTitle = title;
+        if (TagNames(path, tagArtist, tagTitle) && (tagArtist != artist || tagTitle != title))
+            found = t.locate(keyFields,
+                             {leftChars(tagTitle, m_catalogue.tMp3Title->size()),
+                              leftChars(tagArtist, m_catalogue.tMp3Artist->size()), key.at(2)},
+                             loCaseInsensitive);
+    }
+    if (!found) {
         m_state.ImportNewRecord = true;
         StoreImportRecord(artist, title, path);
         ++m_counts.inserted;
@@ -338,6 +350,24 @@ void Importer::ImportFile(const QString& fileName)
         StoreImportRecord(artist, title, path);
         ++m_counts.refreshed;
     }
+}
+
+bool Importer::TagNames(const QString& path, QString& artist, QString& title)
+{
+    const QFileInfo found(path);
+    if (!found.exists())
+        return false;
+    m_state.CurrentFile.Name = found.fileName();
+    m_state.CurrentFile.Size = found.size();
+    if (!m_state.ReadTag())
+        return false;
+    const QString tagArtist = TagText(m_state.TagBuffer, TagField::Artist);
+    const QString tagTitle = TagText(m_state.TagBuffer, TagField::Title);
+    if (!tagArtist.isEmpty())
+        artist = tagArtist;
+    if (!tagTitle.isEmpty())
+        title = tagTitle;
+    return true;
 }
 
 void Importer::StoreImportRecord(const QString& artist, const QString& title, const QString& path)

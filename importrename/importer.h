@@ -51,6 +51,9 @@ public:
 private:
     void StoreImportRecord(const QString& artist, const QString& title, const QString& path);
     bool AskLocation();
+    // The artist and title that the tag option would store for the file at path; false when
+    // the file has no tag.
+    bool TagNames(const QString& path, QString& artist, QString& title);
     void StartRun(std::uint8_t scope);
     void AskSeparator();
     // The rename prompt of "&Rename and Retry"; false when cancelled.

@@ -13,32 +13,27 @@ namespace vantuna {
 QString openWithoutBlocking(QFile& file, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_UNIX
-    const bool writing = mode & QIODevice::WriteOnly;
-    int flags = (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (writing && !(mode & QIODevice::ExistingOnly))
-        flags |= O_CREAT;
+    // Look first, without waiting: only a regular file is opened for real.
     const QByteArray name = QFile::encodeName(file.fileName());
-    const int fd = ::open(name.constData(), flags, 0666);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ExistingOnly))
+            return QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        struct stat st;
+        const bool known = ::fstat(fd, &st) == 0;
         ::close(fd);
-        return QString::fromLocal8Bit(std::strerror(EISDIR));
+        if (!known)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (S_ISDIR(st.st_mode))
+            return QString::fromLocal8Bit(std::strerror(EISDIR));
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("Not a regular file");
     }
-    // A regular file ignores the flag; anything else keeps it, so a read never waits.
-    if (S_ISREG(st.st_mode))
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-    return {};
-#else
+#endif
     if (!file.open(mode | QIODevice::Unbuffered))
         return file.errorString();
     return {};
-#endif
 }
 
 } // namespace vantuna

@@ -79,8 +79,10 @@ TimportDlg::TimportDlg(QWidget* owner, const QString& folder, bool selectionAllo
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(importSelection, &QRadioButton::clicked, this, guarded([this](bool) { RadioGroup1Click(); }));
-    connect(importTree, &QRadioButton::clicked, this, guarded([this](bool) { RadioGroup1Click(); }));
+    connect(importSelection, &QRadioButton::clicked, this,
+            guarded([this](bool) { RadioGroup1Click(); }));
+    connect(importTree, &QRadioButton::clicked, this,
+            guarded([this](bool) { RadioGroup1Click(); }));
     connect(importButton, &QPushButton::clicked, this, guarded([this](bool) { BitBtn1Click(); }));
     connect(cancelButton, &QPushButton::clicked, this, guarded([this](bool) { BitBtn2Click(); }));
 }
@@ -114,9 +116,9 @@ void TimportDlg::RadioGroup1Click()
 
 void TimportDlg::BitBtn1Click()
 {
-    m_answer = ImportDialogAnswer{std::uint8_t(importTree->isChecked() ? 1 : 0),
-                                  intoCache->isChecked(), tagNames->isChecked(),
-                                  refreshDuplicates->isChecked()};
+    m_answer =
+        ImportDialogAnswer{std::uint8_t(importTree->isChecked() ? 1 : 0), intoCache->isChecked(),
+                           tagNames->isChecked(), refreshDuplicates->isChecked()};
     accept();
 }
 
@@ -126,8 +128,7 @@ void TimportDlg::BitBtn2Click()
     reject();
 }
 
-std::optional<ImportDialogAnswer> QtImportDialog::ask(const QString& folder,
-                                                      bool selectionAllowed)
+std::optional<ImportDialogAnswer> QtImportDialog::ask(const QString& folder, bool selectionAllowed)
 {
     TimportDlg dialog(m_owner, folder, selectionAllowed);
     dialog.exec();

@@ -23,8 +23,8 @@ public:
     // Set when the dialog closed with "Import".
     const std::optional<ImportDialogAnswer>& answer() const { return m_answer; }
 
-    QLabel* folderShown = nullptr;          // Panel1
-    QGroupBox* importChoice = nullptr;      // RadioGroup1
+    QLabel* folderShown = nullptr;     // Panel1
+    QGroupBox* importChoice = nullptr; // RadioGroup1
     QRadioButton* importSelection = nullptr;
     QRadioButton* importTree = nullptr;
     QCheckBox* intoCache = nullptr;         // CheckBox1

@@ -30,8 +30,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 } // namespace
 
 TSep::TSep(QWidget* owner, const QString& name, const QString& folder, std::uint8_t scope)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_name(name),
-      m_folder(folder), m_scope(scope)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_name(name), m_folder(folder),
+      m_scope(scope)
 {
     setObjectName(QStringLiteral("Sep"));
     setModal(true);

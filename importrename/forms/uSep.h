@@ -23,14 +23,14 @@ public:
     // Valid once the prompt has closed.
     const SeparatorAnswer& answer() const { return m_answer; }
 
-    QLabel* nameShown = nullptr;             // Panel1
-    QPushButton* acceptButton = nullptr;     // Button1
-    QLineEdit* artistEdit = nullptr;         // Edit1
-    QPushButton* folderButton = nullptr;     // BitBtn1
-    QPushButton* renameButton = nullptr;     // Button4
-    QPushButton* ignoreButton = nullptr;     // Button2
-    QPushButton* abortButton = nullptr;      // Button3
-    QButtonGroup* alwaysGroup = nullptr;     // RadioGroup1
+    QLabel* nameShown = nullptr;         // Panel1
+    QPushButton* acceptButton = nullptr; // Button1
+    QLineEdit* artistEdit = nullptr;     // Edit1
+    QPushButton* folderButton = nullptr; // BitBtn1
+    QPushButton* renameButton = nullptr; // Button4
+    QPushButton* ignoreButton = nullptr; // Button2
+    QPushButton* abortButton = nullptr;  // Button3
+    QButtonGroup* alwaysGroup = nullptr; // RadioGroup1
     QRadioButton* alwaysAccept = nullptr;
     QRadioButton* alwaysRename = nullptr;
 
