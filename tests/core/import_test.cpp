@@ -228,8 +228,9 @@ TEST_P(SeparatorAnswers, DecideWhatHappensToUnmatchedNames)
     importSelection(QStringLiteral("CD"), {QStringLiteral("Band - Three.mp3"),
                                            QStringLiteral("one.mp3"), QStringLiteral("two.mp3")});
     EXPECT_EQ(separator.asked.size(), c.asked) << separator.asked.join(u',').toStdString();
-    if (!separator.asked.isEmpty())
+    if (!separator.asked.isEmpty()) {
         EXPECT_EQ(separator.asked.first(), QStringLiteral("one.mp3"));
+    }
     EXPECT_EQ(keys(), c.expected);
     EXPECT_EQ(lastCounts.seen, c.seen);
     EXPECT_EQ(busy.captions, QStringList{QStringLiteral("Importing Files...")});
