@@ -19,9 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
-#include "platform/guards.h"
-#include <optional>
 
 #include <cstdio>
 
@@ -107,15 +104,7 @@ int runImport(const QStringList& args)
         Importer importer(state, catalogue, panel, separator);
         QElapsedTimer timer;
         timer.start();
-        if (qEnvironmentVariableIsSet("XP_PRAGMA")) {
-            QSqlQuery q(catalogue.tMp3->database());
-            for (const QString& p : qEnvironmentVariable("XP_PRAGMA").split(u';'))
-                if (!q.exec(p)) std::fprintf(stderr, "pragma failed\n");
-        }
-        std::optional<BatchGuard> batch;
-        if (qEnvironmentVariableIsSet("XP_BATCH")) batch.emplace(*catalogue.tMp3);
         importer.ImportFolderTree();
-        if (batch) batch->commit();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         setPrompter(previous);
         const Importer::Counts& n = importer.counts();

@@ -67,6 +67,30 @@ private:
     Catalogue& m_catalogue;
 };
 
+// A run posts record after record, each committed on its own; copying the log into the table
+// less often saves most of the waits for the disk.
+class PostRunGuard
+{
+public:
+    explicit PostRunGuard(Table& table) : m_table(table)
+    {
+        m_table.setCheckpointInterval(RunCheckpointPages);
+    }
+    ~PostRunGuard()
+    {
+        try {
+            m_table.setCheckpointInterval(0);
+        } catch (...) {
+        }
+    }
+    PostRunGuard(const PostRunGuard&) = delete;
+    PostRunGuard& operator=(const PostRunGuard&) = delete;
+
+private:
+    static constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
+    Table& m_table;
+};
+
 // ImportIntoCache holds only for the request that set it.
 class CacheFlagGuard
 {
@@ -156,6 +180,7 @@ void Importer::ImportSelectedFiles()
         return;
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
+        PostRunGuard posts(*m_catalogue.tMp3);
         const std::unique_ptr<Progress> busy =
             openProgress(QStringLiteral("Importing Files..."), BusyClip::CopyFiles);
         m_busy = busy.get();
@@ -202,6 +227,7 @@ void Importer::ImportFolderTree()
         : m_state.GlobalRenameActive ? QStringLiteral("Finding and Renaming Files...")
                                      : QStringLiteral("Finding and Importing Files...");
     ControlsGuard suspended(*m_catalogue.tMp3);
+    PostRunGuard posts(*m_catalogue.tMp3);
     const std::unique_ptr<Progress> busy = openProgress(caption, BusyClip::FindFile);
     m_busy = busy.get();
     struct Forget
