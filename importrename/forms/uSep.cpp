@@ -69,9 +69,10 @@ TSep::TSep(QWidget* owner, const QString& name, const QString& folder, std::uint
     ignoreButton = makeButton(this, "Button2", QStringLiteral("&Ignore Mp3"), {114, 118, 150, 28});
     abortButton = makeButton(this, "Button3", QStringLiteral("A&bort Import"), {282, 118, 150, 28});
 
-    // Enter acts on the focused button only; Esc on none.
+    // No button is the default, not even the one a dialog would pick when shown: Enter acts on
+    // the focused button only (keyPressEvent), Esc on none.
     for (QPushButton* b : {acceptButton, folderButton, renameButton, ignoreButton, abortButton}) {
-        b->setAutoDefault(true);
+        b->setAutoDefault(false);
         b->setDefault(false);
     }
     setTabOrder(ignoreButton, abortButton);
@@ -123,6 +124,13 @@ void TSep::BitBtn1Click()
 void TSep::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
         event->accept();
         return;
     }

@@ -52,6 +52,20 @@ TEST(SeparatorPrompt, ShowsTheNameAndStartsOnIgnoreWhichEnterPresses)
     EXPECT_EQ(a.artist, QStringLiteral("[None]"));
 }
 
+TEST(SeparatorPrompt, EnterInTheArtistEditPressesNoButton)
+{
+    const SeparatorAnswer a = askSeparator([](TSep& sep) {
+        for (QPushButton* b : sep.findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+        sep.artistEdit->setFocus();
+        QTest::keyClick(sep.artistEdit, Qt::Key_Return);
+        EXPECT_TRUE(sep.isVisible());
+        sep.acceptButton->setFocus();
+        QTest::keyClick(sep.acceptButton, Qt::Key_Enter);
+    });
+    EXPECT_EQ(a.choice, 1);
+}
+
 TEST(SeparatorPrompt, TabOrderFollowsTheRows)
 {
     askSeparator([](TSep& sep) {
