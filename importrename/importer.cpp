@@ -91,6 +91,25 @@ private:
     Table& m_table;
 };
 
+// The busy window of a run, known to the run's prompts while it is open.
+class RunBusyWindow
+{
+public:
+    RunBusyWindow(Progress*& slot, const QString& caption, BusyClip clip)
+        : m_slot(slot), m_window(openProgress(caption, clip))
+    {
+        m_slot = m_window.get();
+    }
+    ~RunBusyWindow() { m_slot = nullptr; }
+    RunBusyWindow(const RunBusyWindow&) = delete;
+    RunBusyWindow& operator=(const RunBusyWindow&) = delete;
+    Progress& window() { return *m_window; }
+
+private:
+    Progress*& m_slot;
+    std::unique_ptr<Progress> m_window;
+};
+
 // ImportIntoCache holds only for the request that set it.
 class CacheFlagGuard
 {
@@ -181,14 +200,7 @@ void Importer::ImportSelectedFiles()
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
         PostRunGuard posts(*m_catalogue.tMp3);
-        const std::unique_ptr<Progress> busy =
-            openProgress(QStringLiteral("Importing Files..."), BusyClip::CopyFiles);
-        m_busy = busy.get();
-        struct Forget
-        {
-            Progress*& busy;
-            ~Forget() { busy = nullptr; }
-        } forget{m_busy};
+        RunBusyWindow busy(m_busy, QStringLiteral("Importing Files..."), BusyClip::CopyFiles);
         StartRun(1);
         for (int row = 0; row < m_panel.count(); ++row) {
             if (m_panel.isSelected(row)) {
@@ -197,7 +209,7 @@ void Importer::ImportSelectedFiles()
                     ImportFile(found.fileName());
                 m_panel.deselect(row);
             }
-            busy->keepPainting();
+            busy.window().keepPainting();
             if (m_state.SeparatorChoice == 3)
                 break;
         }
@@ -228,15 +240,9 @@ void Importer::ImportFolderTree()
                                      : QStringLiteral("Finding and Importing Files...");
     ControlsGuard suspended(*m_catalogue.tMp3);
     PostRunGuard posts(*m_catalogue.tMp3);
-    const std::unique_ptr<Progress> busy = openProgress(caption, BusyClip::FindFile);
-    m_busy = busy.get();
-    struct Forget
-    {
-        Progress*& busy;
-        ~Forget() { busy = nullptr; }
-    } forget{m_busy};
+    RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
     StartRun(2);
-    FolderWalk walk(m_state, *busy);
+    FolderWalk walk(m_state, busy.window());
     if (renaming) {
         walk.run([this](const QString& name) {
             if (m_renameSteps)
