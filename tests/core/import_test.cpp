@@ -534,6 +534,7 @@ public:
     QStringList visited;
     bool confirm = true;
     int stopAfter = -1;
+    bool fail = false;
     void ShowRenameOptions() override
     {
         m_state.RenameConfirmed = confirm;
@@ -543,6 +544,8 @@ public:
     void ExtendedRenameFile(const QString& name) override
     {
         visited << m_state.CurrentFolder + name;
+        if (fail)
+            throw IoError(QStringLiteral("medium gone"));
         if (visited.size() == stopAfter)
             m_state.SeparatorChoice = 3;
     }
@@ -601,6 +604,30 @@ TEST(ReadersOnAPipe, NeitherOpenNorReadWaitsForAWriter)
             EXPECT_TRUE(e.message().contains(fifo)) << e.message().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportTest, ErrorInACacheWalkRestoresTheScreenAndClearsTheCacheFlag)
+{
+    write(QStringLiteral("deep/er/Band - One.mp3"), PlainMp3());
+    ASSERT_TRUE(QDir::setCurrent(root));
+    FolderPanel panel(catalogue, root, QStringLiteral("*.mp3"));
+    RecordingRenameSteps steps(state);
+    steps.fail = true;
+    Importer importer(state, catalogue, panel, separator, &steps);
+    ScriptedDialog dialog;
+    dialog.answer = ImportDialogAnswer{1, true, false, false};
+    EXPECT_THROW(importer.importClick(dialog), IoError);
+    EXPECT_EQ(steps.visited.size(), 1);
+    EXPECT_FALSE(state.ImportIntoCache);
+    EXPECT_EQ(busy.captions, QStringList{QStringLiteral("Finding and Importing into Cache...")});
+    EXPECT_EQ(busy.closed, 1);
+    EXPECT_FALSE(catalogue.tMp3->controlsDisabled());
+    EXPECT_EQ(QDir::currentPath(), root);
+    EXPECT_TRUE(prompts.shown.empty()); // no Location for the cache
 }
 
 } // namespace
