@@ -4,7 +4,6 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>

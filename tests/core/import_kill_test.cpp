@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,13 @@ TEST(ImportKillChild, ImportsAndReportsEachPost)
     catalogue.CreateMissingFiles();
     catalogue.OpenTables();
     catalogue.StartUpOrder();
-    catalogue.tMp3->afterPost = [](Table& t) {
+    int posted = 0;
+    catalogue.tMp3->afterPost = [&posted](Table& t) {
         std::printf("%s\n", qPrintable(t.fieldByName(QStringLiteral("Title"))->asString()));
         std::fflush(stdout);
+        // Still running when the kill comes, however slowly the parent reads.
+        if (++posted > 250)
+            QThread::msleep(2);
     };
     ASSERT_TRUE(QDir::setCurrent(tree));
     MainState state;
