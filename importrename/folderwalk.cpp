@@ -72,10 +72,10 @@ void FolderWalk::run(const FileAction& visit)
     m_entered.clear();
     const QString start = back.folder();
     m_entered.insert(QFileInfo(start).canonicalFilePath());
-    walkFolder(start, visit);
+    WalkFolder(start, visit);
 }
 
-void FolderWalk::walkFolder(const QString& folder, const FileAction& visit)
+void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
 {
     if (stopped())
         return;
@@ -98,7 +98,7 @@ void FolderWalk::walkFolder(const QString& folder, const FileAction& visit)
         if (canonical.isEmpty() || m_entered.contains(canonical))
             continue;
         m_entered.insert(canonical);
-        walkFolder(sub, visit);
+        WalkFolder(sub, visit);
         enterFolder(folder);
         m_state.CurrentFolder = WithClosingSeparator(folder);
     }

@@ -41,7 +41,7 @@ public:
     void run(const FileAction& visit);
 
 private:
-    void walkFolder(const QString& folder, const FileAction& visit);
+    void WalkFolder(const QString& folder, const FileAction& visit);
     bool stopped() const;
 
     MainState& m_state;

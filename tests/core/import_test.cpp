@@ -631,3 +631,37 @@ TEST_F(ImportTest, ErrorInACacheWalkRestoresTheScreenAndClearsTheCacheFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportTest, CacheEntryIsReadAtItsPathAndRenamedOnlyInTheRecord)
+{
+    write(QStringLiteral("cd/track01.mp3"), TaggedMp3({}, {}, QStringLiteral("Disc"), {}, {}, 0));
+    ASSERT_TRUE(QDir::setCurrent(root));
+    FolderPanel panel(catalogue, root, QStringLiteral("*.mp3"));
+    Importer importer(state, catalogue, panel, separator);
+    state.ImportingFromCache = true;
+    state.ImportScope = 2;
+    state.LocationValue = QStringLiteral("CD 9");
+    state.CacheEntryPath = path(QStringLiteral("cd/track01.mp3"));
+
+    state.CacheEntryName = QStringLiteral("Band - Corrected.mp3");
+    importer.ImportFile(QString());
+    state.CacheEntryName = QStringLiteral("untitled.mp3");
+    separator.answers = {RenameRetry()};
+    prompts.inputs = {QStringLiteral("Other - Typed.mp3")};
+    importer.ImportFile(QString());
+
+    const auto r = records();
+    EXPECT_EQ(keys(), (QStringList{QStringLiteral("Corrected|Band|CD 9"),
+                                   QStringLiteral("Typed|Other|CD 9")}));
+    for (const auto& [key, rec] : r) {
+        EXPECT_EQ(rec.at("Path"), state.CacheEntryPath);
+        EXPECT_EQ(rec.at("Album"), QStringLiteral("Disc"));
+    }
+    EXPECT_EQ(state.CurrentFolder, WithClosingSeparator(path(QStringLiteral("cd"))));
+    EXPECT_TRUE(QFileInfo::exists(state.CacheEntryPath)); // nothing renamed on the medium
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cd/Other - Typed.mp3"))));
+}
+
+} // namespace
