@@ -10,12 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using namespace vantuna;
 using namespace vantuna::test;
 
 namespace {
+
+// A named pipe; false where the system has none.
+bool makePipe(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
 
 const SeparatorAnswer Ignore{2, QStringLiteral("[None]"), 0};
 const SeparatorAnswer IgnoreAlways{2, QStringLiteral("[None]"), 1};
@@ -442,8 +455,9 @@ TEST_F(ImportTest, WalkEntersNoFolderTwiceAndReadsOnlyRegularFiles)
                             path(QStringLiteral("Other - Linked.mp3"))));
     ASSERT_TRUE(
         QFile::link(path(QStringLiteral("gone.mp3")), path(QStringLiteral("Gone - Dangling.mp3"))));
-    ASSERT_EQ(
-        ::mkfifo(QFile::encodeName(path(QStringLiteral("Fifo - Pipe.mp3"))).constData(), 0600), 0);
+#ifdef Q_OS_UNIX
+    ASSERT_TRUE(makePipe(path(QStringLiteral("Fifo - Pipe.mp3"))));
+#endif
     importTree(QStringLiteral("CD"));
     const auto r = records();
     EXPECT_EQ(keys(),
@@ -588,7 +602,8 @@ TEST(ReadersOnAPipe, NeitherOpenNorReadWaitsForAWriter)
 {
     QTemporaryDir dir;
     const QString fifo = dir.path() + QStringLiteral("/Band - Pipe.mp3");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (!makePipe(fifo))
+        GTEST_SKIP() << "no named pipes here";
     TSearchRec rec;
     rec.Name = fifo;
     rec.Size = 4096;
