@@ -2,6 +2,7 @@
 
 #include "metadata/genres.h"
 #include "platform/errors.h"
+#include "platform/fileopen.h"
 
 #include <QFile>
 
@@ -67,9 +68,10 @@ QString quoted(const QFile& file)
 
 QFile& openFile(QFile& file, QIODevice::OpenMode mode, const char* purpose)
 {
-    if (!file.open(mode | QIODevice::Unbuffered))
+    const QString failure = openWithoutBlocking(file, mode);
+    if (!failure.isEmpty())
         throw IoError(QStringLiteral("Cannot open %1%2: %3")
-                          .arg(quoted(file), QLatin1String(purpose), file.errorString()));
+                          .arg(quoted(file), QLatin1String(purpose), failure));
     return file;
 }
 

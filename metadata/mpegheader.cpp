@@ -2,6 +2,7 @@
 
 #include "catalogue/helpers.h"
 #include "platform/errors.h"
+#include "platform/fileopen.h"
 
 #include <QFile>
 
@@ -61,6 +62,9 @@ namespace {
 constexpr qint64 ScanLength = 10000;
 constexpr qint64 LastScanOffset = 9999;
 constexpr qint64 RiffHeaderOffset = 72;
+// The average bitrates a frame count may give, in kbit/s.
+constexpr double MinAverageKbps = 8;
+constexpr double MaxAverageKbps = 640;
 // Enough of a frame to hold its Xing, Info or VBRI header.
 constexpr qint64 FrameProbeLength = 64;
 // The bytes from the search's start on that the whole search can look at: the scan's
@@ -236,14 +240,18 @@ bool decode(const Window& w, const Candidate& c, qint64 audioSize, qint64 size,
         // A variable-rate file's first frame says nothing of the rest: the header's frame count
         // gives the play time, and the audio bytes over it the bitrate. The frame that carries
         // the header holds no audio and is counted in neither.
-        playTime = double(count.frames) * samplesPerFrame(info) / frequency;
+        const double countedTime = double(count.frames) * samplesPerFrame(info) / frequency;
         const qint64 streamBytes = count.bytes > 0 ? qint64(count.bytes) : size - c.offset;
         const qint64 audioBytes = std::max<qint64>(0, streamBytes - frameBytes(c, info));
-        const double kbps = std::round(double(audioBytes) * 8 / playTime / 1000);
-        shownBitrate = std::int32_t(
-            std::clamp(kbps * 1000, 0.0, double(std::numeric_limits<std::int32_t>::max())));
-        info.FrameCountHeader = count.kind;
-        info.Vbr = count.kind != TFrameCountHeader::Info;
+        const double kbps = std::round(double(audioBytes) * 8 / countedTime / 1000);
+        // No real stream averages outside what MPEG audio can carry: such a count is damaged
+        // or crafted, and the first frame's own values are the better guess.
+        if (kbps >= MinAverageKbps && kbps <= MaxAverageKbps) {
+            playTime = countedTime;
+            shownBitrate = std::int32_t(kbps * 1000);
+            info.FrameCountHeader = count.kind;
+            info.Vbr = count.kind != TFrameCountHeader::Info;
+        }
     }
     info.PlayTime = playTime;
     info.Bitrate = shownBitrate;
@@ -323,9 +331,9 @@ bool FindMpegHeader(ByteSource& source, qint64 size, TMpegHeaderInfo& MpegHeader
 bool ReadMpegHeader(const TSearchRec& CurrentFile, TMpegHeaderInfo& MpegHeaderInfo)
 {
     QFile file(CurrentFile.Name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw IoError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(CurrentFile.Name, file.errorString()));
+    const QString failure = openWithoutBlocking(file, QIODevice::ReadOnly);
+    if (!failure.isEmpty())
+        throw IoError(QStringLiteral("Cannot open \"%1\": %2").arg(CurrentFile.Name, failure));
     FileSource source(file);
     return FindMpegHeader(source, CurrentFile.Size, MpegHeaderInfo);
 }

@@ -209,6 +209,12 @@ public:
     void beginBatch();
     void commitBatch();
 
+    // ---- Long runs of single posts (platform/table_runs.cpp) ----
+    // Pages the write-ahead log may grow to before it is copied into the table's file; each
+    // copy waits for the disk, so a run of many posts copies less often. 0 restores the
+    // engine's default. Every post stays committed either way.
+    void setCheckpointInterval(int pages);
+
     std::function<void(Table&)> beforePost;
     std::function<void(Table&)> afterPost;
     std::function<DataAction(Table&, const TableError&)> onPostError;

@@ -1,0 +1,188 @@
+// vantuna-bench import DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]: the folder-tree
+// import of the Import button over DIR into the program folder's catalogue.
+// vantuna-bench makeimporttree DIR [FOLDERS [FILES [SOURCE]]]: the fixture tree for it, FOLDERS
+// folders of FILES real MP3 files (copies of the small files in SOURCE, default tests/data),
+// each with an ID3v1 tag of its own.
+
+#include "bench.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/mainstate.h"
+#include "importrename/folderpanel.h"
+#include "importrename/importer.h"
+#include "metadata/id3tag.h"
+#include "platform/errors.h"
+#include "platform/filelisting.h"
+#include "platform/programfolder.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace vantuna::bench {
+namespace {
+
+// Answers the Location prompt; every other question is a failure of the benchmark.
+class BenchPrompter final : public Prompter
+{
+public:
+    explicit BenchPrompter(QString location) : m_location(std::move(location)) {}
+    MsgButton messageDlg(const QString& message, MsgType, MsgButtons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message));
+        return mbOK;
+    }
+    void showMessage(const QString& message) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message));
+    }
+    bool inputQuery(const QString&, const QString&, QString& value) override
+    {
+        value = m_location;
+        return true;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void showError(const QString& message) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    }
+
+private:
+    QString m_location;
+};
+
+class StandingAnswer final : public SeparatorPrompt
+{
+public:
+    explicit StandingAnswer(SeparatorAnswer answer) : m_answer(std::move(answer)) {}
+    SeparatorAnswer ask(const QString&, const QString&, std::uint8_t) override { return m_answer; }
+
+private:
+    SeparatorAnswer m_answer;
+};
+
+int runImport(const QStringList& args)
+{
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: import DIR LOCATION [--accept ARTIST] [--tag-names] "
+                             "[--refresh]\n");
+        return 2;
+    }
+    const QString dir = args.at(0);
+    SeparatorAnswer answer{2, QStringLiteral("[None]"), 1};
+    MainState state;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--accept") && i + 1 < args.size())
+            answer = SeparatorAnswer{1, args.at(++i), 1};
+        else if (args.at(i) == QLatin1String("--tag-names"))
+            state.ImportTagNames = true;
+        else if (args.at(i) == QLatin1String("--refresh"))
+            state.ImportRefreshDuplicates = true;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(args.at(i)));
+            return 2;
+        }
+    }
+    try {
+        Catalogue catalogue(ProgramFolder());
+        catalogue.CreateMissingFiles();
+        catalogue.OpenTables();
+        catalogue.StartUpOrder();
+        enterFolder(dir);
+        FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
+        StandingAnswer separator(answer);
+        BenchPrompter prompts(args.at(1));
+        Prompter* previous = setPrompter(&prompts);
+        Importer importer(state, catalogue, panel, separator);
+        QElapsedTimer timer;
+        timer.start();
+        importer.ImportFolderTree();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        setPrompter(previous);
+        const Importer::Counts& n = importer.counts();
+        std::printf("records in catalogue: %lld, peak memory %.1f MiB\n",
+                    catalogue.tMp3->recordCount(), peakMemoryMiB());
+        std::printf("seen %lld inserted %lld refreshed %lld left out %lld: %.0f files/s "
+                    "(%.3f s)\n",
+                    n.seen, n.inserted, n.refreshed, n.leftOut(), double(n.seen) / seconds,
+                    seconds);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+QByteArray withTag(const QByteArray& audio, int folder, int file)
+{
+    TTagBuffer tag;
+    ClearTag(tag);
+    const QString artist = QStringLiteral("Artist %1").arg(folder, 3, 10, QLatin1Char('0'));
+    SetTagText(tag, TagField::Title,
+               QStringLiteral("Title %1").arg(folder * 1000 + file, 5, 10, QLatin1Char('0')));
+    SetTagText(tag, TagField::Artist, artist);
+    SetTagText(tag, TagField::Album, QStringLiteral("Album %1").arg(folder));
+    SetTagText(tag, TagField::Year, QString::number(1960 + (folder + file) % 60));
+    SetTagText(tag, TagField::Comment, QStringLiteral("fixture"));
+    tag.Genre() = std::uint8_t((folder + file) % 111);
+    return audio + QByteArray(reinterpret_cast<const char*>(tag.bytes.data()), 128);
+}
+
+int makeTree(const QStringList& args)
+{
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: makeimporttree DIR [FOLDERS [FILES [SOURCE]]]\n");
+        return 2;
+    }
+    const QString root = args.at(0);
+    const int folders = args.size() > 1 ? args.at(1).toInt() : 100;
+    const int files = args.size() > 2 ? args.at(2).toInt() : 100;
+    const QString source = args.size() > 3 ? args.at(3) : QStringLiteral("tests/data");
+    QList<QByteArray> audio;
+    for (const QString& name :
+         QDir(source).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name)) {
+        QFile f(QDir(source).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            audio << f.readAll();
+    }
+    if (audio.isEmpty()) {
+        std::fprintf(stderr, "no MP3 files in %s\n", qPrintable(source));
+        return 1;
+    }
+    for (int d = 0; d < folders; ++d) {
+        const QString folder =
+            QDir(root).filePath(QStringLiteral("Folder %1").arg(d, 3, 10, QLatin1Char('0')));
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("Artist %1 - Title %2.mp3")
+                                     .arg(d, 3, 10, QLatin1Char('0'))
+                                     .arg(d * 1000 + i, 5, 10, QLatin1Char('0'));
+            QFile f(QDir(folder).filePath(name));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                f.write(withTag(audio.at((d + i) % audio.size()), d, i)) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+                return 1;
+            }
+        }
+    }
+    std::printf("%d folders of %d files in %s\n", folders, files, qPrintable(root));
+    return 0;
+}
+
+const Registration importEntry{
+    {"import", "DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]", runImport}};
+const Registration treeEntry{{"makeimporttree", "DIR [FOLDERS [FILES [SOURCE]]]", makeTree}};
+
+} // namespace
+} // namespace vantuna::bench

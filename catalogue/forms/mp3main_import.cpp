@@ -1,0 +1,50 @@
+#include "catalogue/forms/mp3main.h"
+
+#include "importrename/forms/uImpDlg.h"
+#include "importrename/forms/uSep.h"
+#include "importrename/importer.h"
+#include "platform/filelisting.h"
+#include "platform/widgets/filecontrols.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+
+namespace vantuna {
+
+namespace {
+
+// The file panel of the main window as the import drivers see it.
+class MainFilePanel final : public ImportFilePanel
+{
+public:
+    explicit MainFilePanel(Tmp3db& window) : w(window) {}
+    QString folder() const override { return w.folderListBox->Directory(); }
+    QString mask() const override { return w.filterComboBox->Mask(); }
+    int count() const override { return w.fileListBox->count(); }
+    QString item(int row) const override { return w.fileListBox->item(row); }
+    bool isSelected(int row) const override { return w.fileListBox->isSelected(row); }
+    qsizetype selectedCount() const override { return w.fileListBox->selectedCount(); }
+    void deselect(int row) override
+    {
+        w.fileListBox->selectionModel()->select(w.fileListBox->fileModel()->index(row),
+                                                 QItemSelectionModel::Deselect);
+    }
+    void reread() override { w.fileListBox->Reread(); }
+    void rememberFolder() override { w.RememberFolder(); }
+
+private:
+    Tmp3db& w;
+};
+
+} // namespace
+
+void Tmp3db::importClick()
+{
+    MainFilePanel panel(*this);
+    QtSeparatorPrompt separator(this);
+    QtImportDialog dialog(this);
+    Importer importer(*this, catalogue, panel, separator, ImportRenameSteps);
+    importer.importClick(dialog);
+}
+
+} // namespace vantuna
