@@ -7,7 +7,7 @@
 #include "metadata/genres.h"
 #include "metadata/id3tag.h"
 #include "platform/filelisting.h"
-#include "platform/filerename.h"
+#include "platform/filemove.h"
 #include "platform/guards.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -283,7 +283,7 @@ bool Importer::RenameAndRetry(const QString& base, const QString& nameAtStart)
     // The file is the one on disk: its extension may be written in capitals, which a file
     // system that tells case apart would not find under ".mp3".
     const QString from = nameAtStart.compare(shown, Qt::CaseInsensitive) == 0 ? nameAtStart : shown;
-    if (RenameFileNoReplace(from, typed)) {
+    if (MoveFileNoReplace(from, typed)) {
         m_state.CurrentImportName = typed;
     } else {
         prompter().messageDlg(QStringLiteral("Could not rename file"), MsgType::Error, mbOK);
