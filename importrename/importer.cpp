@@ -229,7 +229,7 @@ void Importer::ImportFolderTree()
         if (!m_state.RenameConfirmed)
             return;
         const TRenameOptions& o = m_state.RenameOptions;
-        if (!o.FindReplace && !o.RemoveCharacters && !o.ChangeText && o.TagMode == 0)
+        if (!o.FindReplace && !o.RemoveCharacters && !o.ChangeText && o.TagMode == 255)
             return;
     } else if (!AskLocation()) {
         return;

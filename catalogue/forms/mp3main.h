@@ -36,7 +36,6 @@ class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
-class RenameSteps;
 enum class NavigateBtn;
 struct MenuCommand;
 
@@ -109,10 +108,6 @@ public:
     Field*& tUndoRenF = catalogue.tUndoRenF;
     std::uint8_t& SortColumn = catalogue.SortColumn;
     QString& SearchText = catalogue.SearchText;
-
-    // The Extended Rename steps that the import's cache option and Global Rename run instead of
-    // importing; installed by the rename work, none until then.
-    RenameSteps* ImportRenameSteps = nullptr;
 
     // The marker of the grid's ":)" column.
     QPixmap SmileyBitmap;

@@ -1,7 +1,9 @@
 #include "catalogue/forms/mp3main.h"
 
+#include "importrename/forms/renameui.h"
 #include "importrename/forms/uImpDlg.h"
 #include "importrename/forms/uSep.h"
+#include "importrename/globalrename.h"
 #include "importrename/importer.h"
 #include "platform/filelisting.h"
 #include "platform/widgets/filecontrols.h"
@@ -43,8 +45,19 @@ void Tmp3db::importClick()
     MainFilePanel panel(*this);
     QtSeparatorPrompt separator(this);
     QtImportDialog dialog(this);
-    Importer importer(*this, catalogue, panel, separator, ImportRenameSteps);
+    RenameDialogs renameDialogs(this, undoRenameEntry);
+    RunRenameSteps renameSteps(catalogue, *this, renameDialogs, panel);
+    Importer importer(*this, catalogue, panel, separator, &renameSteps);
     importer.importClick(dialog);
+}
+
+void Tmp3db::globalRenameClick()
+{
+    MainFilePanel panel(*this);
+    QtSeparatorPrompt separator(this);
+    RenameDialogs renameDialogs(this, undoRenameEntry);
+    GlobalRename(catalogue, *this, panel, separator, renameDialogs);
+    fileListBox->Reread();
 }
 
 } // namespace vantuna

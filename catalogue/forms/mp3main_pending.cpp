@@ -4,7 +4,6 @@ namespace vantuna {
 
 // The commands whose work belongs to the other subsystems: each moves to its own subsystem's
 // file when that work is written.
-void Tmp3db::globalRenameClick() {}
 void Tmp3db::jumpClick() {}
 void Tmp3db::findTextClick() {}
 void Tmp3db::findAgainClick() {}
