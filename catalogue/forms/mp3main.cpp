@@ -672,6 +672,7 @@ void Tmp3db::buildCataloguePanel()
 
     ConfigureCatalogueGrid(DBGrid1, catalogue);
     DBNavigator1->setDataSet(tMp3);
+    ConnectFind();
 }
 
 void Tmp3db::FormCreate()

@@ -279,6 +279,8 @@ public slots:
     void BitBtn4Click();
     void SpeedButton2Click();
     void DBGrid1DblClick();
+    // Find Again's tip shows the find text (mp3main_find.cpp).
+    void BitBtn6MouseMove();
 
 protected:
     bool event(QEvent* event) override;
@@ -293,6 +295,8 @@ private:
     void buildCataloguePanel();
     // Wires the file panel's own signals (list changes, filter) to the handlers above.
     void ConnectFilePanel();
+    // The cell drawing, the Find Again tip and the hourglass (mp3main_find.cpp).
+    void ConnectFind();
     void FormClose();
     void ShowUpgradeDialog();
     void SortBy(TCatalogueColumn column);

@@ -12,10 +12,6 @@ void Tmp3db::BitBtn10Click() {}
 void Tmp3db::BitBtn11Click() {}
 void Tmp3db::BitBtn13Click() {}
 void Tmp3db::importClick() {}
-void Tmp3db::BitBtn1Click() {}
-void Tmp3db::BitBtn5Click() {}
-void Tmp3db::BitBtn6Click() {}
-void Tmp3db::ReplaceWhere1Click() {}
 void Tmp3db::Importvnt1Click() {}
 void Tmp3db::Exportvnt1Click() {}
 void Tmp3db::ExportHTML1Click() {}
@@ -24,9 +20,6 @@ void Tmp3db::PrintPreview1Click() {}
 void Tmp3db::SetupMClick() {}
 void Tmp3db::Properties1Click() {}
 void Tmp3db::About1Click() {}
-void Tmp3db::BitBtn3Click() {}
-void Tmp3db::BitBtn4Click() {}
 void Tmp3db::SpeedButton2Click() {}
-void Tmp3db::DBGrid1DblClick() {}
 
 } // namespace vantuna
