@@ -46,6 +46,31 @@ QString likePattern(const QString& text)
     return escaped;
 }
 
+// A run that touches pages all over the file keeps them in memory until it commits, instead
+// of spilling and re-reading them (a third of its time on a large catalogue).
+class LargerPageCache
+{
+public:
+    explicit LargerPageCache(const QSqlDatabase& db) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next())
+            m_previous = q.value(0).toLongLong();
+        q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~LargerPageCache()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    qint64 m_previous = -2000;
+};
+
 QString marks(qsizetype n)
 {
     return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
@@ -129,6 +154,7 @@ qint64 Table::deleteWhereEqual(const QString& field, const QString& value)
     if (fi < 0)
         throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, field));
     const QString col = quoted(m_schema.fields.at(fi).name);
+    const LargerPageCache cache(d->db);
     // The case-blind term finds the rows through the field's index, the exact one decides.
     QSqlQuery& q = d->query(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY")
                                 .arg(quoted(baseName(m_fileName)), col));
@@ -197,6 +223,33 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
                         .arg(table, same.join(QStringLiteral(" AND ")));
     }
 
+    // Usually no record can be refused at all: no other record holds the new value, no required
+    // text is empty. Then the search for the first refused one is spared.
+    if (!refusals.isEmpty()) {
+        QStringList possible;
+        QVariantList possibleBinds;
+        for (const FieldDef& f : m_schema.fields)
+            if (f.required && f.type == FieldType::String && &f != &def)
+                possible << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = '')")
+                                .arg(table, quoted(f.name));
+        if (!refusalBinds.isEmpty()) {
+            possible << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(table, col);
+            possibleBinds << stored;
+        }
+        if (def.required && stored.isEmpty())
+            possible << QStringLiteral("1");
+        QSqlQuery& q =
+            d->query(QStringLiteral("SELECT %1").arg(possible.join(QStringLiteral(" OR "))));
+        for (int i = 0; i < possibleBinds.size(); ++i)
+            q.bindValue(i, possibleBinds.at(i));
+        execOrThrow(q, m_fileName);
+        const bool canRefuse = q.next() && q.value(0).toInt() != 0;
+        q.finish();
+        if (!canRefuse)
+            refusals.clear();
+    }
+
+    const LargerPageCache cache(d->db);
     const QString match = QStringLiteral("%1 = ? AND %1 = ? COLLATE BINARY").arg(col);
     qint64 changed = 0;
     std::optional<QVariantList> done; // the key of the last record dealt with
