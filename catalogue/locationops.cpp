@@ -85,7 +85,7 @@ void DeleteAll(Catalogue& catalogue)
         ReopenGuard reopen(table);
         table.close();
         table.setExclusive(true);
-        table.emptyTable();
+        table.emptyTableQuickly();
         table.setExclusive(false);
         table.open();
     }

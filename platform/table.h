@@ -241,6 +241,9 @@ public:
     // error (and onPostError) ends the run there, those before it changed, it left in editing.
     qint64 replaceWhereEqual(const QString& field, const QString& oldValue,
                              const QString& newValue);
+    // emptyTable (exclusive use needed, the table open or closed) without overwriting each freed
+    // page: a catalogue's records are no secret, and wiping a million of them takes seconds.
+    void emptyTableQuickly();
     // ---- end of the set-based runs ----
 
     QSqlDatabase database() const;

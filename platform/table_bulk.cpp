@@ -326,4 +326,38 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
     return changed;
 }
 
+void Table::emptyTableQuickly()
+{
+    const bool wasActive = active();
+    if (!wasActive) {
+        if (!m_exclusive)
+            throw TableError(QStringLiteral("Table %1 must be set to exclusive use to be emptied")
+                                 .arg(m_fileName));
+        open();
+    }
+    QSqlQuery q(d->db);
+    int previous = 1;
+    if (q.exec(QStringLiteral("PRAGMA secure_delete")) && q.next())
+        previous = q.value(0).toInt();
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA secure_delete = FAST"));
+    auto restore = [&] {
+        if (!active())
+            return;
+        QSqlQuery r(d->db);
+        r.exec(QStringLiteral("PRAGMA secure_delete = %1").arg(previous));
+        r = QSqlQuery();
+        if (!wasActive)
+            close();
+    };
+    q = QSqlQuery();
+    try {
+        emptyTable();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 } // namespace vantuna
