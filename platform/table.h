@@ -243,6 +243,7 @@ public:
                              const QString& newValue);
     // emptyTable (exclusive use needed, the table open or closed) without overwriting each freed
     // page: a catalogue's records are no secret, and wiping a million of them takes seconds.
+    // deleteWhereEqual leaves freed pages as they are too.
     void emptyTableQuickly();
     // ---- end of the set-based runs ----
 

@@ -46,29 +46,50 @@ QString likePattern(const QString& text)
     return escaped;
 }
 
-// A run that touches pages all over the file keeps them in memory until it commits, instead
-// of spilling and re-reading them (a third of its time on a large catalogue).
-class LargerPageCache
+// A connection setting changed for one run, set back when the run ends.
+class PragmaForRun
 {
 public:
-    explicit LargerPageCache(const QSqlDatabase& db) : m_db(db)
+    PragmaForRun(const QSqlDatabase& db, const char* name, const char* value)
+        : m_db(db), m_name(QLatin1String(name))
     {
         QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next())
-            m_previous = q.value(0).toLongLong();
-        q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        if (q.exec(QStringLiteral("PRAGMA %1").arg(m_name)) && q.next())
+            m_previous = q.value(0).toString();
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA %1 = %2").arg(m_name, QLatin1String(value)));
     }
-    ~LargerPageCache()
+    ~PragmaForRun()
     {
+        if (m_previous.isEmpty() || !m_db.isOpen())
+            return;
         QSqlQuery q(m_db);
-        q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        q.exec(QStringLiteral("PRAGMA %1 = %2").arg(m_name, m_previous));
     }
-    LargerPageCache(const LargerPageCache&) = delete;
-    LargerPageCache& operator=(const LargerPageCache&) = delete;
+    PragmaForRun(const PragmaForRun&) = delete;
+    PragmaForRun& operator=(const PragmaForRun&) = delete;
 
 private:
     QSqlDatabase m_db;
-    qint64 m_previous = -2000;
+    QString m_name;
+    QString m_previous;
+};
+
+// A run that touches pages all over the file keeps them in memory until it commits instead of
+// spilling and re-reading them (a third of its time on a large catalogue).
+struct LargerPageCache : PragmaForRun
+{
+    explicit LargerPageCache(const QSqlDatabase& db) : PragmaForRun(db, "cache_size", "-65536") {}
+};
+
+// Deleted records are not wiped page by page where that costs extra writes: a catalogue's
+// records are no secret, and wiping a hundred thousand of them takes seconds.
+struct NoWipingOfFreedPages : PragmaForRun
+{
+    explicit NoWipingOfFreedPages(const QSqlDatabase& db)
+        : PragmaForRun(db, "secure_delete", "FAST")
+    {
+    }
 };
 
 QString marks(qsizetype n)
@@ -155,6 +176,7 @@ qint64 Table::deleteWhereEqual(const QString& field, const QString& value)
         throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, field));
     const QString col = quoted(m_schema.fields.at(fi).name);
     const LargerPageCache cache(d->db);
+    const NoWipingOfFreedPages fast(d->db);
     // The case-blind term finds the rows through the field's index, the exact one decides.
     QSqlQuery& q = d->query(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY")
                                 .arg(quoted(baseName(m_fileName)), col));
@@ -335,29 +357,16 @@ void Table::emptyTableQuickly()
                                  .arg(m_fileName));
         open();
     }
-    QSqlQuery q(d->db);
-    int previous = 1;
-    if (q.exec(QStringLiteral("PRAGMA secure_delete")) && q.next())
-        previous = q.value(0).toInt();
-    q.finish();
-    q.exec(QStringLiteral("PRAGMA secure_delete = FAST"));
-    auto restore = [&] {
-        if (!active())
-            return;
-        QSqlQuery r(d->db);
-        r.exec(QStringLiteral("PRAGMA secure_delete = %1").arg(previous));
-        r = QSqlQuery();
-        if (!wasActive)
-            close();
-    };
-    q = QSqlQuery();
     try {
+        const NoWipingOfFreedPages fast(d->db);
         emptyTable();
     } catch (...) {
-        restore();
+        if (!wasActive)
+            close();
         throw;
     }
-    restore();
+    if (!wasActive)
+        close();
 }
 
 } // namespace vantuna
