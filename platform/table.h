@@ -233,7 +233,7 @@ public:
     std::optional<qint64> findFoldedText(const QStringList& textFields, const QString& text,
                                          const Row& from) const;
     // Deletes every record whose field equals value exactly (letter case counts) and returns
-    // how many went; the last record is current afterwards.
+    // how many went; the last record is current afterwards. Freed pages are not wiped.
     qint64 deleteWhereEqual(const QString& field, const QString& value);
     // Gives field the value newValue (cut to the field's width) in every record where it equals
     // oldValue exactly, in the order in use, and returns how many changed; the last record is
@@ -243,7 +243,6 @@ public:
                              const QString& newValue);
     // emptyTable (exclusive use needed, the table open or closed) without overwriting each freed
     // page: a catalogue's records are no secret, and wiping a million of them takes seconds.
-    // deleteWhereEqual leaves freed pages as they are too.
     void emptyTableQuickly();
     // ---- end of the set-based runs ----
 
