@@ -62,7 +62,8 @@ qint64 DeleteLocation(Catalogue& catalogue, const QString& location)
     qint64 deleted = 0;
     {
         ControlsGuard controls(table);
-        deleted = table.deleteWhereEqual(QStringLiteral("Where"), location);
+        deleted = table.deleteWhereEqual(QStringLiteral("Where"), location,
+                                         [&busy] { busy->keepPainting(); });
     }
     table.flushBuffers();
     return deleted;

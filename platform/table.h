@@ -234,7 +234,9 @@ public:
                                          const Row& from) const;
     // Deletes every record whose field equals value exactly (letter case counts) and returns
     // how many went; the last record is current afterwards. Freed pages are not wiped.
-    qint64 deleteWhereEqual(const QString& field, const QString& value);
+    // between runs now and then while it works.
+    qint64 deleteWhereEqual(const QString& field, const QString& value,
+                            const std::function<void()>& between = {});
     // Gives field the value newValue (cut to the field's width) in every record where it equals
     // oldValue exactly, in the order in use, and returns how many changed; the last record is
     // current afterwards. A record whose post would be refused is posted as one edit, so its

@@ -92,6 +92,16 @@ struct NoWipingOfFreedPages : PragmaForRun
     }
 };
 
+// After a failed run the current record may be gone or changed: read it again (or the one that
+// took its place). The run's own error is the one to report.
+void refreshAfterFailure(Table& table)
+{
+    try {
+        table.refresh();
+    } catch (...) {
+    }
+}
+
 QString marks(qsizetype n)
 {
     return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
@@ -167,31 +177,59 @@ std::optional<qint64> Table::findFoldedText(const QStringList& textFields, const
     return hit;
 }
 
-qint64 Table::deleteWhereEqual(const QString& field, const QString& value)
+qint64 Table::deleteWhereEqual(const QString& field, const QString& value,
+                               const std::function<void()>& between)
 {
     requireActive();
     checkBrowseMode();
     const int fi = fieldIndex(field);
     if (fi < 0)
         throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, field));
+    const QString table = quoted(baseName(m_fileName));
     const QString col = quoted(m_schema.fields.at(fi).name);
     const LargerPageCache cache(d->db);
     const NoWipingOfFreedPages fast(d->db);
-    // The case-blind term finds the rows through the field's index, the exact one decides.
-    QSqlQuery& q = d->query(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY")
-                                .arg(quoted(baseName(m_fileName)), col));
-    q.bindValue(0, value);
-    q.bindValue(1, value);
-    const bool ok = q.exec();
-    const qint64 deleted = ok ? q.numRowsAffected() : 0;
-    const QSqlError error = q.lastError();
-    q.finish();
-    m_count = -1;
-    m_ahead.clear();
-    m_behind.clear();
-    m_recNo = -1;
-    if (!ok)
-        throw TableError(engineMessage(error, m_fileName));
+    // The case-blind term finds the rows through the field's index, the exact one decides. In
+    // parts, so that the caller's window keeps painting, all in one transaction, which costs no
+    // more than one statement; what went before an error stays gone.
+    constexpr int Part = 4096;
+    QSqlQuery& q = d->query(
+        QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 = ? AND "
+                       "%2 = ? COLLATE BINARY LIMIT ?)")
+            .arg(table, col));
+    qint64 deleted = 0;
+    auto forgetPositions = [this] {
+        m_count = -1;
+        m_ahead.clear();
+        m_behind.clear();
+        m_recNo = -1;
+    };
+    beginBatch();
+    try {
+        for (;;) {
+            q.bindValue(0, value);
+            q.bindValue(1, value);
+            q.bindValue(2, Part);
+            execOrThrow(q, m_fileName);
+            const qint64 n = q.numRowsAffected();
+            q.finish();
+            deleted += n;
+            if (n < Part)
+                break;
+            if (between)
+                between();
+        }
+    } catch (...) {
+        try {
+            commitBatch();
+        } catch (...) {
+        }
+        forgetPositions();
+        refreshAfterFailure(*this);
+        throw;
+    }
+    commitBatch();
+    forgetPositions();
     last();
     notifyDataSet();
     return deleted;
@@ -337,7 +375,11 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
         m_ahead.clear();
         m_behind.clear();
         m_recNo = -1;
-        notifyDataSet();
+        // The refused record stays in editing; otherwise the current one is read again.
+        if (m_state == DataSetState::Browse)
+            refreshAfterFailure(*this);
+        else
+            notifyDataSet();
         throw;
     }
     m_ahead.clear();

@@ -20,16 +20,17 @@ namespace {
 class CountedProgress final : public Progress
 {
 public:
-    explicit CountedProgress(int& open) : m_open(open) { ++m_open; }
+    CountedProgress(int& open, int& painted) : m_open(open), m_painted(painted) { ++m_open; }
     ~CountedProgress() override { --m_open; }
     void setLabel(const QString&) override {}
     void step() override {}
-    void keepPainting() override {}
+    void keepPainting() override { ++m_painted; }
     void pauseAnimation() override {}
     void resumeAnimation() override {}
 
 private:
     int& m_open;
+    int& m_painted;
 };
 
 // Remembers the text each input box starts with.
@@ -108,7 +109,7 @@ protected:
         m_previous = setProgressFactory([this](const QString& caption, BusyClip clip, int) {
             captions << caption;
             clips.push_back(clip);
-            return std::make_unique<CountedProgress>(open);
+            return std::make_unique<CountedProgress>(open, painted);
         });
     }
     void TearDown() override { setProgressFactory(m_previous); }
@@ -140,6 +141,7 @@ protected:
     QStringList captions;
     std::vector<BusyClip> clips;
     int open = 0;
+    int painted = 0;
     ProgressFactory m_previous;
 };
 
@@ -178,6 +180,18 @@ TEST_F(LocationTest, DeleteComparesTheWholeLocationWithCase)
     }
     EXPECT_EQ(captions.first(), "Deleting...");
     EXPECT_EQ(clips.front(), BusyClip::DeleteFile);
+}
+
+TEST_F(LocationTest, ALargeDeleteKeepsTheBusyWindowPainting)
+{
+    c->tMp3->beginBatch();
+    for (int i = 0; i < 10000; ++i)
+        add(QStringLiteral("artist %1").arg(i), i % 5 ? "big" : "other");
+    c->tMp3->commitBatch();
+    EXPECT_EQ(DeleteLocation(*c, QStringLiteral("big")), 8000);
+    EXPECT_GE(painted, 1);
+    EXPECT_EQ(c->tMp3->recordCount(), 2000);
+    EXPECT_EQ(c->tMp3Artist->asString(), "artist 9995"); // the last record, where a walk ends
 }
 
 TEST_F(LocationTest, DeleteAnswerIsKeptAsTheNextDefault)
