@@ -236,6 +236,30 @@ public:
     void walk(const std::function<bool(const Row&)>& visit,
               const std::optional<Row>& from = std::nullopt) const;
 
+    // ---- Set-based runs over the whole table (table_bulk.cpp) ----
+    // Each gives the result of its record-by-record walk in the order in use, in one statement
+    // where it can.
+    // The rowid of the first record, from `from` itself on and going on with the first after
+    // the last, where one of textFields contains text, only the letters A to Z taken as a to z;
+    // nullopt when none does. The cursor does not move.
+    std::optional<qint64> findFoldedText(const QStringList& textFields, const QString& text,
+                                         const Row& from) const;
+    // Deletes every record whose field equals value exactly (letter case counts) and returns
+    // how many went; the last record is current afterwards. Freed pages are not wiped.
+    // between runs now and then while it works.
+    qint64 deleteWhereEqual(const QString& field, const QString& value,
+                            const std::function<void()>& between = {});
+    // Gives field the value newValue (cut to the field's width) in every record where it equals
+    // oldValue exactly, in the order in use, and returns how many changed; the last record is
+    // current afterwards. A record whose post would be refused is posted as one edit, so its
+    // error (and onPostError) ends the run there, those before it changed, it left in editing.
+    qint64 replaceWhereEqual(const QString& field, const QString& oldValue,
+                             const QString& newValue);
+    // emptyTable (exclusive use needed, the table open or closed) without overwriting each freed
+    // page: a catalogue's records are no secret, and wiping a million of them takes seconds.
+    void emptyTableQuickly();
+    // ---- end of the set-based runs ----
+
     QSqlDatabase database() const;
 
     // ---- Storage-order scan (platform/table_scan.cpp) ----

@@ -1,11 +1,17 @@
 #include "catalogue/forms/cataloguegrid.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/gridcells.h"
+#include "platform/tablemodel.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/dbgrid.h"
 
 #include <QHeaderView>
 #include <QLocale>
 #include <QStyle>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -62,6 +68,79 @@ void ConfigureCatalogueGrid(DBGrid* grid, Catalogue& catalogue)
     };
     columns[9].displayText = [](const QVariant& v) { return FormatSizeField(v.toDouble()); };
     grid->setDataSet(catalogue.tMp3, columns);
+}
+
+namespace {
+
+// Draws the ":)" and "Freq" cells. Only the rows on screen are painted, so the file test runs
+// for those alone.
+class CatalogueCellDelegate final : public QStyledItemDelegate
+{
+public:
+    CatalogueCellDelegate(DBGrid* grid, const QPixmap& smiley)
+        : QStyledItemDelegate(grid), m_grid(grid), m_smiley(smiley)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QString title = m_grid->columns().value(index.column()).title;
+        if (title == QLatin1String("Freq") && IsLowFrequency(index.data(Qt::EditRole).toString())) {
+            const QColor red(255, 0, 0);
+            QStyleOptionViewItem opt = option;
+            if (opt.state & QStyle::State_Selected)
+                opt.palette.setColor(QPalette::Highlight, red);
+            else
+                painter->fillRect(opt.rect, red);
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+        if (title == QLatin1String(":)") && FileExistsAtPath(pathOf(index.row()))) {
+            painter->save();
+            painter->setClipRect(option.rect);
+            painter->drawPixmap(option.rect.left() + 1, option.rect.top(), m_smiley);
+            painter->restore();
+        }
+    }
+
+    // Editing the Freq cell: a refused value reaches the error box, as in the other cells.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        reportFailures([&] { QStyledItemDelegate::setModelData(editor, model, index); });
+    }
+
+private:
+    QString pathOf(int row) const
+    {
+        Table* table = m_grid->dataSet();
+        TableModel* model = m_grid->tableModel();
+        const int path = table->fieldIndex(QStringLiteral("Path"));
+        if (path < 0)
+            return QString();
+        // The row being edited shows its edit buffer.
+        if (table->state() != DataSetState::Browse && row == model->currentRow())
+            return table->field(path)->asString();
+        const std::optional<Table::Row> record = model->rowAt(row);
+        return record ? record->values.at(path).toString() : QString();
+    }
+
+    DBGrid* m_grid;
+    const QPixmap& m_smiley;
+};
+
+} // namespace
+
+void InstallCellDrawing(DBGrid* grid, const QPixmap& smiley)
+{
+    auto* delegate = new CatalogueCellDelegate(grid, smiley);
+    const QList<GridColumn>& columns = grid->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).title == QLatin1String(":)") ||
+            columns.at(i).title == QLatin1String("Freq"))
+            grid->setItemDelegateForColumn(i, delegate);
 }
 
 } // namespace vantuna

@@ -415,6 +415,7 @@ void Tmp3db::buildCataloguePanel()
 
     ConfigureCatalogueGrid(catalogueGrid, catalogue);
     catalogueNavigator->setDataSet(tMp3);
+    ConnectFind();
 }
 
 void Tmp3db::FormCreate()

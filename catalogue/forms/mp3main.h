@@ -298,6 +298,8 @@ public slots:
 
     // Empties the total panels: a posted record makes them stale.
     void dsMp3UpdateData();
+    // Find Again's tip shows the find text (mp3main_find.cpp).
+    void findAgainMouseMove();
 
 protected:
     bool event(QEvent* event) override;
@@ -312,6 +314,8 @@ private:
     void buildCataloguePanel();
     // Wires the file panel's own signals (list changes, filter) to the handlers above.
     void ConnectFilePanel();
+    // The cell drawing, the Find Again tip and the hourglass (mp3main_find.cpp).
+    void ConnectFind();
     void FormClose();
     void ShowUpgradeDialog();
     void RunUpgradeForm();
