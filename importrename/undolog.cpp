@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/filemove.h"
+#include "platform/guards.h"
 
 namespace vantuna {
 
@@ -28,12 +29,15 @@ void UndoLog::WritePair(const QString& oldPath, const QString& newPath)
     if (!t.active())
         t.open();
     // Inserting before the current record twice puts the new path ahead of the old one, and
-    // the pair ahead of the pairs written before it.
+    // the pair ahead of the pairs written before it. One commit for both: a pair is never
+    // left half written.
+    BatchGuard pair(t);
     t.insert();
     m_catalogue.tUndoRenF->setAsString(oldPath);
     t.insert();
     m_catalogue.tUndoRenF->setAsString(newPath);
     t.post();
+    pair.commit();
 }
 
 UndoLog::UndoResult UndoLog::Undo()

@@ -29,7 +29,7 @@ public:
     void deselect(int row) override
     {
         w.fileListBox->selectionModel()->select(w.fileListBox->fileModel()->index(row),
-                                                 QItemSelectionModel::Deselect);
+                                                QItemSelectionModel::Deselect);
     }
     void reread() override { w.fileListBox->Reread(); }
     void rememberFolder() override { w.RememberFolder(); }

@@ -1,5 +1,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/mainstate.h"
+#include "importrename/folderpanel.h"
+#include "importrename/globalrename.h"
 #include "importrename/newname.h"
 #include "importrename/renamerun.h"
 #include "importrename/undolog.h"
@@ -11,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -576,6 +579,99 @@ TEST_F(RenameRuns, AnUndoLogThatCannotBeEmptiedStopsTheRename)
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(S("holder"));
     EXPECT_EQ(files(), QStringList{S("a.mp3")});
+}
+
+// ---- Global Rename over a folder tree ----
+
+class NoSeparatorPrompt final : public SeparatorPrompt
+{
+public:
+    SeparatorAnswer ask(const QString&, const QString&, std::uint8_t) override
+    {
+        ADD_FAILURE() << "a rename walk asks for no separator";
+        return SeparatorAnswer{3, {}, 0};
+    }
+};
+
+class GlobalRenameTest : public RenameRuns
+{
+protected:
+    void makeTree()
+    {
+        for (const char* sub : {".hidden", "sub", "sub/deeper"})
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(S(sub)));
+        for (const char* f :
+             {"a_1.mp3", ".hidden/b_2.mp3", "sub/c_3.mp3", "sub/deeper/d_4.mp3", "sub/notes_x.txt"})
+            make(S(f));
+    }
+    QStringList tree() const
+    {
+        QStringList out;
+        QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(m_dir.path().size() + 1);
+        out.sort();
+        return out;
+    }
+    void globalRename()
+    {
+        FolderPanel panel(catalogue, m_dir.path(), S("*.mp3"));
+        GlobalRename(catalogue, state, panel, separator, ui);
+    }
+    NoSeparatorPrompt separator;
+};
+
+TEST_F(GlobalRenameTest, RenamesEveryMp3OfTheTreeAndUndoWorksFromAnywhere)
+{
+    makeTree();
+    removeUnderscores();
+    globalRename();
+    EXPECT_EQ(tree(), (QStringList{S(".hidden/b 2.mp3"), S("a 1.mp3"), S("sub/c 3.mp3"),
+                                   S("sub/deeper/d 4.mp3"), S("sub/notes_x.txt")}));
+    EXPECT_FALSE(state.GlobalRenameActive);
+    EXPECT_EQ(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+    EXPECT_EQ(undoLog().size(), 8);
+    EXPECT_TRUE(ui.undoEnabled);
+
+    QDir::setCurrent(QDir::tempPath());
+    prompts.answers = {mbYes};
+    run.UndoRename();
+    EXPECT_EQ(tree(), (QStringList{S(".hidden/b_2.mp3"), S("a_1.mp3"), S("sub/c_3.mp3"),
+                                   S("sub/deeper/d_4.mp3"), S("sub/notes_x.txt")}));
+}
+
+TEST_F(GlobalRenameTest, AbortInASubFolderStopsEverythingAndKeepsWhatWasDone)
+{
+    makeTree();
+    removeUnderscores();
+    ui.options->PromptBeforeRename = true;
+    RenamePromptReply take;
+    take.result = PromptRename;
+    take.newText = S("first.mp3");
+    RenamePromptReply abort;
+    abort.result = PromptAbort;
+    ui.replies = {take, abort};
+    globalRename();
+    ASSERT_EQ(ui.requests.size(), 2u);
+    EXPECT_EQ(tree(), (QStringList{S(".hidden/b_2.mp3"), S("first.mp3"), S("sub/c_3.mp3"),
+                                   S("sub/deeper/d_4.mp3"), S("sub/notes_x.txt")}));
+    EXPECT_FALSE(state.GlobalRenameActive);
+    EXPECT_EQ(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+    EXPECT_EQ(undoLog().size(), 2);
+}
+
+TEST_F(GlobalRenameTest, CancelledOptionsHaveAlreadyEmptiedTheLog)
+{
+    makeTree();
+    UndoLog(catalogue).WritePair(S("/x/old"), S("/x/new"));
+    ui.undoEnabled = true;
+    ui.options.reset();
+    globalRename();
+    EXPECT_EQ(ui.optionDialogs, 1);
+    EXPECT_TRUE(undoLog().isEmpty());
+    EXPECT_FALSE(ui.undoEnabled);
+    EXPECT_FALSE(state.GlobalRenameActive);
+    EXPECT_EQ(tree().size(), 5);
 }
 
 } // namespace

@@ -138,6 +138,17 @@ TEST_F(RenameWindowTest, SingleRenameAndUndoThroughTheMenus)
     EXPECT_EQ(prompts.texts(S("message")).last(), S("Undo completed successfully"));
 }
 
+TEST_F(RenameWindowTest, GlobalRenameAsksForTheOptionsAndChangesNothingOnCancel)
+{
+    QStringList dialogs;
+    closeNextDialog(dialogs);
+    window->globalRenameEntry->trigger();
+    EXPECT_EQ(dialogs, QStringList{S("RenWiz")});
+    EXPECT_FALSE(window->GlobalRenameActive);
+    EXPECT_FALSE(window->undoRenameEntry->isEnabled());
+    EXPECT_TRUE(QFileInfo::exists(music.path() + S("/a.mp3")));
+}
+
 TEST(RenameOptionsDialog, StartsFromTheSettingsAndReadsTheChoices)
 {
     RenameDefaults d;

@@ -1,0 +1,171 @@
+// vantuna-bench rename DIR: Global Rename over DIR (Remove Characters "_", Change Text
+// Capitalized, no prompt) and then Undo Rename, through the runs the menu items call.
+// vantuna-bench makerenametree DIR [FOLDERS [FILES]]: the fixture, "artist_NNN_-_title_NNNNN.mp3".
+
+#include "bench.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/mainstate.h"
+#include "importrename/folderpanel.h"
+#include "importrename/globalrename.h"
+#include "importrename/renamerun.h"
+#include "platform/errors.h"
+#include "platform/filelisting.h"
+#include "platform/programfolder.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace vantuna::bench {
+namespace {
+
+// Says yes to the undo's question; anything else is printed.
+class YesPrompter final : public Prompter
+{
+public:
+    MsgButton messageDlg(const QString& message, MsgType, MsgButtons buttons) override
+    {
+        if (!(buttons & mbYes))
+            std::printf("%s\n", qPrintable(message));
+        return buttons & mbYes ? mbYes : mbOK;
+    }
+    void showMessage(const QString& message) override { std::printf("%s\n", qPrintable(message)); }
+    bool inputQuery(const QString&, const QString&, QString&) override { return false; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    void showError(const QString& message) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    }
+};
+
+class FixedOptions final : public RenameUi
+{
+public:
+    std::optional<TRenameOptions> askRenameOptions(const RenameDefaults&) override
+    {
+        TRenameOptions o;
+        o.RemoveCharacters = true;
+        o.CharactersToRemove = QStringLiteral("_");
+        o.ChangeText = true;
+        o.Capitalized = true;
+        o.TagMode = 255;
+        return o;
+    }
+    RenamePromptReply askRename(const RenamePromptRequest&) override { return {}; }
+    void setUndoEnabled(bool) override {}
+};
+
+class NoSeparator final : public SeparatorPrompt
+{
+public:
+    SeparatorAnswer ask(const QString&, const QString&, std::uint8_t) override
+    {
+        return SeparatorAnswer{3, {}, 0};
+    }
+};
+
+QStringList treeNames(const QString& root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+int runRename(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: rename DIR\n");
+        return 2;
+    }
+    const QString dir = normalizeFolder(args.at(0));
+    try {
+        const QStringList before = treeNames(dir);
+        Catalogue catalogue(ProgramFolder());
+        catalogue.CreateMissingFiles();
+        catalogue.OpenTables();
+        catalogue.tUndoRen->open();
+        MainState state;
+        enterFolder(dir);
+        FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
+        YesPrompter prompts;
+        Prompter* previous = setPrompter(&prompts);
+        FixedOptions options;
+        NoSeparator separator;
+
+        QElapsedTimer timer;
+        timer.start();
+        GlobalRename(catalogue, state, panel, separator, options);
+        const double renameSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const qint64 renamed = catalogue.tUndoRen->recordCount() / 2;
+        const QStringList after = treeNames(dir);
+        qint64 changed = 0;
+        for (qsizetype i = 0; i < before.size() && i < after.size(); ++i)
+            changed += before.at(i) != after.at(i);
+
+        timer.restart();
+        RenameRun(catalogue, state, options).UndoRename();
+        const double undoSeconds = double(timer.nsecsElapsed()) / 1e9;
+        setPrompter(previous);
+        const bool restored = treeNames(dir) == before;
+
+        std::printf("files %lld, renamed %lld (names changed %lld)\n", qint64(before.size()),
+                    renamed, changed);
+        std::printf("rename: %.3f s, %.0f renames/s\n", renameSeconds,
+                    double(renamed) / renameSeconds);
+        std::printf("undo:   %.3f s, %.0f renames/s\n", undoSeconds, double(renamed) / undoSeconds);
+        std::printf("every file has its first name back: %s; peak memory %.1f MiB\n",
+                    restored ? "yes" : "NO", peakMemoryMiB());
+        return restored ? 0 : 1;
+    } catch (const Error& e) {
+        std::fprintf(stderr, "rename failed: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+int makeTree(const QStringList& args)
+{
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: makerenametree DIR [FOLDERS [FILES]]\n");
+        return 2;
+    }
+    const QString root = args.at(0);
+    const int folders = args.size() > 1 ? args.at(1).toInt() : 100;
+    const int files = args.size() > 2 ? args.at(2).toInt() : 100;
+    for (int f = 0; f < folders; ++f) {
+        const QString folder = root + QStringLiteral("/folder_%1").arg(f, 3, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+            return 1;
+        }
+        for (int i = 0; i < files; ++i) {
+            QFile file(folder + QStringLiteral("/artist_%1_-_title_%2.mp3")
+                                    .arg(f, 3, 10, QLatin1Char('0'))
+                                    .arg(f * 1000 + i, 5, 10, QLatin1Char('0')));
+            if (!file.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
+        }
+    }
+    std::printf("%d files in %d folders\n", folders * files, folders);
+    return 0;
+}
+
+const Registration rename{{"rename", "DIR", runRename}};
+const Registration tree{{"makerenametree", "DIR [FOLDERS [FILES]]", makeTree}};
+
+} // namespace
+} // namespace vantuna::bench
