@@ -234,7 +234,9 @@ void TableModel::moveTableTo(int row)
     const auto target = rowAt(row);
     if (!target)
         return;
-    m_table->gotoRowId(target->rowid);
+    // The view knows where the record stands, so the table need not count it again.
+    const qint64 insertAt = m_table->insertPosition();
+    m_table->gotoRowId(target->rowid, insertAt >= 0 && row > insertAt ? row - 1 : row);
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const

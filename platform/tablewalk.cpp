@@ -2,7 +2,15 @@
 
 #include "platform/table_p.h"
 
+#include <QFile>
 #include <QSqlDriver>
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #ifdef VANTUNA_SQLITE_HANDLE
 #include <sqlite3.h>
@@ -20,6 +28,244 @@ struct WalkPart
     QString sql;
     QVariantList binds;
 };
+
+#ifdef VANTUNA_SQLITE_HANDLE
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+Statement prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return Statement(stmt, sqlite3_finalize);
+}
+
+void bindAll(sqlite3_stmt* stmt, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+// Holds one read of the file across several statements, unless the connection is in a
+// transaction already; ends at end() or with the scope.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(sqlite3* db)
+        : m_db(db && sqlite3_get_autocommit(db) != 0 &&
+                       sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+                   ? db
+                   : nullptr)
+    {
+    }
+    ~ReadTransaction() { end(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    void end()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db;
+};
+
+// A row of selectColumns() as the table layer holds it.
+void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::Row& row)
+{
+    const int n = int(schema.fields.size());
+    row.rowid = sqlite3_column_int64(stmt, 0);
+    row.values.clear();
+    row.values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        switch (schema.fields.at(i).type) {
+        case FieldType::String:
+            row.values << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, i + 1)),
+                sqlite3_column_bytes(stmt, i + 1));
+            break;
+        case FieldType::Float:
+            row.values << sqlite3_column_double(stmt, i + 1);
+            break;
+        case FieldType::Integer:
+            row.values << int(sqlite3_column_int64(stmt, i + 1));
+            break;
+        case FieldType::Boolean:
+            row.values << (sqlite3_column_int64(stmt, i + 1) != 0);
+            break;
+        }
+    }
+    row.seq = sqlite3_column_double(stmt, n + 1);
+}
+
+// The walk of most of a large table, in an order whose records lie scattered over the file:
+// reading each record by its key costs a seek of its own, so the records are read in the
+// order of the file instead and handed out in the order of the keys. The records of one pass
+// are held in a compact form; a larger table takes more passes.
+class SortedPass
+{
+public:
+    static constexpr qint64 RanksPerPass = 1 << 20;
+
+    SortedPass(const TableSchema& schema, const std::vector<qint64>& ids) : m_schema(schema)
+    {
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        m_minRowid = *lo;
+        const qint64 span = *hi - *lo + 1;
+        // Rowids of a table are nearly dense; a sparse set goes into a hash.
+        if (span <= qint64(ids.size()) * 4 + 1024) {
+            m_dense.assign(size_t(span), NoRank);
+            for (size_t r = 0; r < ids.size(); ++r)
+                m_dense[size_t(ids[r] - m_minRowid)] = quint32(r);
+        } else {
+            m_sparse.reserve(qsizetype(ids.size()));
+            for (size_t r = 0; r < ids.size(); ++r)
+                m_sparse.insert(ids[r], quint32(r));
+        }
+    }
+
+    // Reads the records ranked in [first, first + RanksPerPass) from one scan of the table.
+    // reserve: about what the records take; memory set aside but never written costs nothing.
+    void read(sqlite3_stmt* scan, qint64 first, qint64 count, qint64 reserve,
+              const std::function<void()>& fail)
+    {
+        m_first = first;
+        m_arena.clear();
+        m_arena.reserve(size_t(reserve));
+        m_offsets.assign(size_t(count), -1);
+        int rc;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            const qint64 rank = rankOf(sqlite3_column_int64(scan, 0));
+            if (rank < first || rank >= first + count)
+                continue;
+            m_offsets[size_t(rank - first)] = qint64(m_arena.size());
+            store(scan);
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+    // The record ranked rank, if the table still held it when it was read.
+    bool take(qint64 rank, Table::Row& row) const
+    {
+        const qint64 at = m_offsets[size_t(rank - m_first)];
+        if (at < 0)
+            return false;
+        const char* p = m_arena.data() + at;
+        row.rowid = get<qint64>(p);
+        row.seq = get<double>(p);
+        const int n = int(m_schema.fields.size());
+        row.values.clear();
+        row.values.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            switch (m_schema.fields.at(i).type) {
+            case FieldType::String: {
+                const auto size = get<quint32>(p);
+                row.values << QString::fromUtf8(p, qsizetype(size));
+                p += size;
+                break;
+            }
+            case FieldType::Float:
+                row.values << get<double>(p);
+                break;
+            case FieldType::Integer:
+                row.values << int(get<qint64>(p));
+                break;
+            case FieldType::Boolean:
+                row.values << (get<qint64>(p) != 0);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint32 NoRank = 0xffffffffu;
+
+    template <typename T> static T get(const char*& p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
+
+    template <typename T> void put(T v)
+    {
+        const char* b = reinterpret_cast<const char*>(&v);
+        m_arena.insert(m_arena.end(), b, b + sizeof v);
+    }
+
+    qint64 rankOf(qint64 rowid) const
+    {
+        if (!m_dense.empty()) {
+            const qint64 i = rowid - m_minRowid;
+            if (i < 0 || i >= qint64(m_dense.size()) || m_dense[size_t(i)] == NoRank)
+                return -1;
+            return m_dense[size_t(i)];
+        }
+        const auto it = m_sparse.constFind(rowid);
+        return it == m_sparse.constEnd() ? -1 : qint64(*it);
+    }
+
+    void store(sqlite3_stmt* scan)
+    {
+        const int n = int(m_schema.fields.size());
+        put<qint64>(sqlite3_column_int64(scan, 0));
+        put<double>(sqlite3_column_double(scan, n + 1));
+        for (int i = 0; i < n; ++i) {
+            switch (m_schema.fields.at(i).type) {
+            case FieldType::String: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(scan, i + 1));
+                const auto size = quint32(sqlite3_column_bytes(scan, i + 1));
+                put<quint32>(size);
+                m_arena.insert(m_arena.end(), text, text + size);
+                break;
+            }
+            case FieldType::Float:
+                put<double>(sqlite3_column_double(scan, i + 1));
+                break;
+            case FieldType::Integer:
+            case FieldType::Boolean:
+                put<qint64>(sqlite3_column_int64(scan, i + 1));
+                break;
+            }
+        }
+    }
+
+    const TableSchema& m_schema;
+    qint64 m_minRowid = 0;
+    std::vector<quint32> m_dense;
+    QHash<qint64, quint32> m_sparse;
+    qint64 m_first = 0;
+    std::vector<qint64> m_offsets;
+    std::vector<char> m_arena;
+};
+
+// Below this many records a stream in the order is as fast as a scan of the file; a walk
+// over less than a quarter of the table streams too.
+constexpr qint64 SortedFrom = 20000;
+
+#endif
 
 } // namespace
 
@@ -49,64 +295,77 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
     const QVariant handle = d->db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-        for (const WalkPart& part : parts) {
-            sqlite3_stmt* stmt = nullptr;
-            const QByteArray utf8 = part.sql.toUtf8();
-            if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
-                SQLITE_OK)
-                throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));
-            // The statement is finalized however the walk ends, a throwing visitor included.
-            const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt,
-                                                                              sqlite3_finalize);
-            for (int i = 0; i < part.binds.size(); ++i) {
-                const QVariant& v = part.binds.at(i);
-                switch (v.typeId()) {
-                case QMetaType::Double:
-                    sqlite3_bind_double(stmt, i + 1, v.toDouble());
-                    break;
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::Bool:
-                    sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-                    break;
-                default: {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()),
-                                      SQLITE_TRANSIENT);
+        const auto fail = [&] {
+            throw TableError(engineMessage(
+                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db))), m_fileName));
+        };
+        if (recordCount() >= SortedFrom) {
+            // The keys alone come from the index, without reading a record.
+            std::vector<qint64> ids;
+            {
+                ReadTransaction snapshot(db);
+                for (const WalkPart& part : parts) {
+                    QString sql = part.sql;
+                    sql.replace(0, sql.indexOf(QLatin1String(" FROM ")),
+                                QStringLiteral("SELECT rowid"));
+                    const Statement keys = prepare(db, sql);
+                    bindAll(keys.get(), part.binds);
+                    int rc;
+                    while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW)
+                        ids.push_back(sqlite3_column_int64(keys.get(), 0));
+                    if (rc != SQLITE_DONE)
+                        fail();
                 }
+                if (ids.empty())
+                    return;
+                // Where the keys' records follow the file's order (an order of many ties),
+                // the stream reads the file in order already.
+                qint64 forward = 0;
+                for (size_t i = 1; i < ids.size(); ++i)
+                    forward += ids[i] > ids[i - 1];
+                const bool scattered = forward * 4 < qint64(ids.size()) * 3;
+                if (scattered && qint64(ids.size()) * 4 >= recordCount()) {
+                    SortedPass pass(m_schema, ids);
+                    // The file's size bounds what a pass holds.
+                    const qint64 reserve =
+                        qMin(QFileInfo(filePath()).size(), SortedPass::RanksPerPass * 2 *
+                                                               QFileInfo(filePath()).size() /
+                                                               qMax<qint64>(1, recordCount()));
+                    const QString scanSql = QStringLiteral("SELECT %1 FROM %2").arg(select, table);
+                    for (qint64 first = 0; first < qint64(ids.size());
+                         first += SortedPass::RanksPerPass) {
+                        const qint64 count =
+                            qMin<qint64>(SortedPass::RanksPerPass, qint64(ids.size()) - first);
+                        {
+                            // The first pass reads the table as the keys saw it; the visitor
+                            // runs outside any transaction of the walk's.
+                            ReadTransaction again(first == 0 ? nullptr : db);
+                            const Statement scan = prepare(db, scanSql);
+                            pass.read(scan.get(), first, count, reserve, fail);
+                        }
+                        snapshot.end();
+                        Row row;
+                        for (qint64 r = first; r < first + count; ++r)
+                            if (pass.take(r, row) && !visit(row))
+                                return;
+                    }
+                    return;
                 }
             }
+        }
+        for (const WalkPart& part : parts) {
+            // Finalized however the walk ends, a throwing visitor included.
+            const Statement stmt = prepare(db, part.sql);
+            bindAll(stmt.get(), part.binds);
             int rc;
             Row row;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                row.rowid = sqlite3_column_int64(stmt, 0);
-                row.values.clear();
-                row.values.reserve(n);
-                for (int i = 0; i < n; ++i) {
-                    switch (m_schema.fields.at(i).type) {
-                    case FieldType::String:
-                        row.values << QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, i + 1)),
-                            sqlite3_column_bytes(stmt, i + 1));
-                        break;
-                    case FieldType::Float:
-                        row.values << sqlite3_column_double(stmt, i + 1);
-                        break;
-                    case FieldType::Integer:
-                        row.values << int(sqlite3_column_int64(stmt, i + 1));
-                        break;
-                    case FieldType::Boolean:
-                        row.values << (sqlite3_column_int64(stmt, i + 1) != 0);
-                        break;
-                    }
-                }
-                row.seq = sqlite3_column_double(stmt, n + 1);
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+                readEngineRow(stmt.get(), m_schema, row);
                 if (!visit(row))
                     return;
             }
             if (rc != SQLITE_DONE)
-                throw TableError(engineMessage(
-                    QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db))), m_fileName));
+                fail();
         }
         return;
     }
