@@ -169,7 +169,7 @@ QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, b
     }
     const QVariantList key = keyOf(*from);
     QList<Row> rows;
-    for (int level = int(spec.columns.size()) - 1; level >= 0 && rows.size() < count; --level) {
+    for (int level = topLevel(spec); level >= 0 && rows.size() < count; --level) {
         QSqlQuery& q = d->query(keysetSql(select, table, spec, level, backward, inclusive, true) +
                                 QStringLiteral(" LIMIT ?"));
         for (int i = 0; i <= level; ++i)
@@ -269,7 +269,7 @@ qint64 Table::positionOf(const Row& row) const
     const QString table = quoted(baseName(m_fileName));
     const QVariantList key = keyOf(row);
     qint64 n = 0;
-    for (int level = 0; level < int(spec.columns.size()); ++level) {
+    for (int level = 0; level <= topLevel(spec); ++level) {
         QSqlQuery& q =
             d->query(keysetSql(QStringLiteral("count(*)"), table, spec, level, true, false, false));
         for (int i = 0; i <= level; ++i)

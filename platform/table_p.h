@@ -51,7 +51,15 @@ struct OrderSpec
 {
     QStringList columns;     // quoted, rowid last
     QList<int> fieldIndexes; // -1 stands for the keyless order column
+    bool unique = false;     // the fields alone tell the rows apart
 };
+
+// The deepest keyset level worth a query: under a unique index no other row ties on all the
+// fields.
+inline int topLevel(const OrderSpec& spec)
+{
+    return int(spec.columns.size()) - (spec.unique ? 2 : 1);
+}
 
 inline OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
                            const std::function<int(const QString&)>& fieldIndex)
@@ -68,6 +76,7 @@ inline OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
                 spec.columns << quoted(f);
                 spec.fieldIndexes << fieldIndex(f);
             }
+            spec.unique = index.unique;
             break;
         }
     }
@@ -93,7 +102,7 @@ inline QString keysetSql(const QString& select, const QString& table, const Orde
     QStringList where;
     for (int i = 0; i < level; ++i)
         where << spec.columns.at(i) + QStringLiteral(" = ?");
-    const bool last = level == int(spec.columns.size()) - 1;
+    const bool last = level == topLevel(spec);
     QString op = backward ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     if (inclusive && last)
         op.insert(2, QLatin1Char('='));

@@ -283,7 +283,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         parts << WalkPart{orderedSql(select, table, spec, false), {}};
     } else {
         const QVariantList key = keyOf(*from);
-        for (int level = int(spec.columns.size()) - 1; level >= 0; --level)
+        for (int level = topLevel(spec); level >= 0; --level)
             parts << WalkPart{keysetSql(select, table, spec, level, false, true, true),
                               key.mid(0, level + 1)};
     }
