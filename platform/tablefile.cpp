@@ -77,8 +77,11 @@ static QString fileProblem(const QString& path, const QString& folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+    // An empty file would be made a database by the first statement.
     const QByteArray head = file.read(16);
-    if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16))
+    if (head.isEmpty())
+        return QStringLiteral("the file is empty");
+    if (head != QByteArray("SQLite format 3\0", 16))
         return QStringLiteral("the file is not a database");
     if (!QFileInfo(path).isWritable())
         return QStringLiteral("there is no write access to the file");

@@ -144,6 +144,18 @@ TEST_F(TableFileTest, FileOfRandomBytesIsNamedAndLeftAsItIs)
     }
 }
 
+TEST_F(TableFileTest, EmptyFileIsNamedAndLeftEmpty)
+{
+    {
+        QFile f(path(QStringLiteral("mp3.db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    auto table = mp3();
+    const QString message = openError(*table);
+    EXPECT_TRUE(message.contains(QLatin1String("empty"))) << message.toStdString();
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("mp3.db"))).size(), 0);
+}
+
 TEST_F(TableFileTest, SoundTableInAReadOnlyFolderSaysSo)
 {
     const QByteArray before = readAll(path(QStringLiteral("mp3.db")));
