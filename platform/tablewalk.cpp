@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #ifdef VANTUNA_SQLITE_HANDLE
@@ -69,13 +70,16 @@ class ReadTransaction
 {
 public:
     explicit ReadTransaction(sqlite3* db)
-        : m_db(db && sqlite3_get_autocommit(db) != 0 &&
+        : m_inherited(db && sqlite3_get_autocommit(db) == 0),
+          m_db(db && sqlite3_get_autocommit(db) != 0 &&
                        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
                    ? db
                    : nullptr)
     {
     }
     ~ReadTransaction() { end(); }
+    // The connection was in a transaction of its own already (a batch).
+    bool inherited() const { return m_inherited; }
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
     void end()
@@ -86,6 +90,7 @@ public:
     }
 
 private:
+    bool m_inherited;
     sqlite3* m_db;
 };
 
@@ -130,6 +135,7 @@ public:
     {
         const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
         m_minRowid = *lo;
+        m_maxRowid = *hi;
         const qint64 span = *hi - *lo + 1;
         // Rowids of a table are nearly dense; a sparse set goes into a hash.
         if (span <= qint64(ids.size()) * 4 + 1024) {
@@ -143,25 +149,56 @@ public:
         }
     }
 
-    // Reads the records ranked in [first, first + RanksPerPass) from one scan of the table.
+    // Reads the records ranked in [first, first + count) from one scan of the table.
     // reserve: about what the records take; memory set aside but never written costs nothing.
     void read(sqlite3_stmt* scan, qint64 first, qint64 count, qint64 reserve,
               const std::function<void()>& fail)
     {
-        m_first = first;
-        m_arena.clear();
-        m_arena.reserve(size_t(reserve));
-        m_offsets.assign(size_t(count), -1);
-        int rc;
-        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
-            const qint64 rank = rankOf(sqlite3_column_int64(scan, 0));
-            if (rank < first || rank >= first + count)
-                continue;
-            m_offsets[size_t(rank - first)] = qint64(m_arena.size());
-            store(scan);
-        }
-        if (rc != SQLITE_DONE)
+        start(first, count, 1, reserve);
+        if (!scanInto(scan, 0))
             fail();
+    }
+
+    // The same, the rowids split among readers on connections of their own, each scanning its
+    // part of the file. They see what is committed, which is all there is when the walk's own
+    // connection is outside a transaction.
+    void readShared(const QString& path, const QString& sql, int readers, qint64 first,
+                    qint64 count, qint64 reserve)
+    {
+        start(first, count, readers, reserve);
+        std::vector<QString> errors(static_cast<size_t>(readers));
+        std::vector<std::thread> threads;
+        const qint64 below = m_minRowid - 1;
+        const qint64 span = m_maxRowid - below;
+        for (int k = 0; k < readers; ++k)
+            threads.emplace_back([&, k] {
+                sqlite3* db = nullptr;
+                const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                                   SQLITE_OPEN_READONLY, nullptr);
+                const std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close);
+                if (opened != SQLITE_OK) {
+                    errors[size_t(k)] = QString::fromUtf8(sqlite3_errmsg(db));
+                    return;
+                }
+                sqlite3_busy_timeout(db, 2000);
+                sqlite3_stmt* stmt = nullptr;
+                const QByteArray utf8 = sql.toUtf8();
+                if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
+                    SQLITE_OK) {
+                    errors[size_t(k)] = QString::fromUtf8(sqlite3_errmsg(db));
+                    return;
+                }
+                const Statement scan(stmt, sqlite3_finalize);
+                sqlite3_bind_int64(stmt, 1, below + span * k / readers);
+                sqlite3_bind_int64(stmt, 2, below + span * (k + 1) / readers);
+                if (!scanInto(stmt, k))
+                    errors[size_t(k)] = QString::fromUtf8(sqlite3_errmsg(db));
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const QString& e : errors)
+            if (!e.isEmpty())
+                throw TableError(e);
     }
 
     // The record ranked rank, if the table still held it when it was read.
@@ -170,7 +207,8 @@ public:
         const qint64 at = m_offsets[size_t(rank - m_first)];
         if (at < 0)
             return false;
-        const char* p = m_arena.data() + at;
+        const char* p =
+            m_arenas[size_t(at >> ArenaShift)].data() + (at & ((1ll << ArenaShift) - 1));
         row.rowid = get<qint64>(p);
         row.seq = get<double>(p);
         const int n = int(m_schema.fields.size());
@@ -200,6 +238,33 @@ public:
 
 private:
     static constexpr quint32 NoRank = 0xffffffffu;
+    static constexpr int ArenaShift = 56; // an offset's top bits name its reader's arena
+
+    void start(qint64 first, qint64 count, int readers, qint64 reserve)
+    {
+        m_first = first;
+        m_offsets.assign(size_t(count), -1);
+        m_arenas.assign(size_t(readers), {});
+        for (std::vector<char>& arena : m_arenas)
+            arena.reserve(size_t(reserve / readers));
+    }
+
+    // Each reader writes its own arena and the offsets of its own records only.
+    bool scanInto(sqlite3_stmt* scan, int reader)
+    {
+        std::vector<char>& arena = m_arenas[size_t(reader)];
+        const qint64 count = qint64(m_offsets.size());
+        int rc;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            const qint64 rank = rankOf(sqlite3_column_int64(scan, 0));
+            if (rank < m_first || rank >= m_first + count)
+                continue;
+            m_offsets[size_t(rank - m_first)] =
+                (qint64(reader) << ArenaShift) | qint64(arena.size());
+            store(scan, arena);
+        }
+        return rc == SQLITE_DONE;
+    }
 
     template <typename T> static T get(const char*& p)
     {
@@ -209,10 +274,10 @@ private:
         return v;
     }
 
-    template <typename T> void put(T v)
+    template <typename T> static void put(std::vector<char>& arena, T v)
     {
         const char* b = reinterpret_cast<const char*>(&v);
-        m_arena.insert(m_arena.end(), b, b + sizeof v);
+        arena.insert(arena.end(), b, b + sizeof v);
     }
 
     qint64 rankOf(qint64 rowid) const
@@ -227,26 +292,26 @@ private:
         return it == m_sparse.constEnd() ? -1 : qint64(*it);
     }
 
-    void store(sqlite3_stmt* scan)
+    void store(sqlite3_stmt* scan, std::vector<char>& arena) const
     {
         const int n = int(m_schema.fields.size());
-        put<qint64>(sqlite3_column_int64(scan, 0));
-        put<double>(sqlite3_column_double(scan, n + 1));
+        put<qint64>(arena, sqlite3_column_int64(scan, 0));
+        put<double>(arena, sqlite3_column_double(scan, n + 1));
         for (int i = 0; i < n; ++i) {
             switch (m_schema.fields.at(i).type) {
             case FieldType::String: {
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(scan, i + 1));
                 const auto size = quint32(sqlite3_column_bytes(scan, i + 1));
-                put<quint32>(size);
-                m_arena.insert(m_arena.end(), text, text + size);
+                put<quint32>(arena, size);
+                arena.insert(arena.end(), text, text + size);
                 break;
             }
             case FieldType::Float:
-                put<double>(sqlite3_column_double(scan, i + 1));
+                put<double>(arena, sqlite3_column_double(scan, i + 1));
                 break;
             case FieldType::Integer:
             case FieldType::Boolean:
-                put<qint64>(sqlite3_column_int64(scan, i + 1));
+                put<qint64>(arena, sqlite3_column_int64(scan, i + 1));
                 break;
             }
         }
@@ -254,16 +319,19 @@ private:
 
     const TableSchema& m_schema;
     qint64 m_minRowid = 0;
+    qint64 m_maxRowid = 0;
     std::vector<quint32> m_dense;
     QHash<qint64, quint32> m_sparse;
     qint64 m_first = 0;
     std::vector<qint64> m_offsets;
-    std::vector<char> m_arena;
+    std::vector<std::vector<char>> m_arenas;
 };
 
 // Below this many records a stream in the order is as fast as a scan of the file; a walk
 // over less than a quarter of the table streams too.
 constexpr qint64 SortedFrom = 20000;
+// Records this close by rowid mostly share a page of the file.
+constexpr qint64 NearRows = 32;
 
 #endif
 
@@ -318,12 +386,13 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
                 }
                 if (ids.empty())
                     return;
-                // Where the keys' records follow the file's order (an order of many ties),
-                // the stream reads the file in order already.
-                qint64 forward = 0;
+                // Where most keys' records lie next to the one before in the file (an order
+                // of a few values, each tie in the order of the file), the stream reads the
+                // file nearly in order already.
+                qint64 near = 0;
                 for (size_t i = 1; i < ids.size(); ++i)
-                    forward += ids[i] > ids[i - 1];
-                const bool scattered = forward * 4 < qint64(ids.size()) * 3;
+                    near += ids[i] > ids[i - 1] && ids[i] - ids[i - 1] <= NearRows;
+                const bool scattered = near * 10 < qint64(ids.size()) * 9;
                 if (scattered && qint64(ids.size()) * 4 >= recordCount()) {
                     SortedPass pass(m_schema, ids);
                     // The file's size bounds what a pass holds.
@@ -332,11 +401,22 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
                                                                QFileInfo(filePath()).size() /
                                                                qMax<qint64>(1, recordCount()));
                     const QString scanSql = QStringLiteral("SELECT %1 FROM %2").arg(select, table);
+                    const QString sharedSql =
+                        scanSql + QStringLiteral(" WHERE rowid > ? AND rowid <= ?");
+                    // Readers of their own see neither a batch not committed yet nor a table
+                    // held for exclusive use.
+                    const bool shareable = !m_exclusive && !snapshot.inherited();
+                    const int readers =
+                        shareable ? int(qBound(1u, std::thread::hardware_concurrency() / 2, 4u))
+                                  : 1;
                     for (qint64 first = 0; first < qint64(ids.size());
                          first += SortedPass::RanksPerPass) {
                         const qint64 count =
                             qMin<qint64>(SortedPass::RanksPerPass, qint64(ids.size()) - first);
-                        {
+                        if (readers > 1) {
+                            snapshot.end();
+                            pass.readShared(filePath(), sharedSql, readers, first, count, reserve);
+                        } else {
                             // The first pass reads the table as the keys saw it; the visitor
                             // runs outside any transaction of the walk's.
                             ReadTransaction again(first == 0 ? nullptr : db);

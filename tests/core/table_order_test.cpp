@@ -417,6 +417,17 @@ TEST_F(TableOrderTest, FullWalkIsTheSameWhenTheTableIsLarge)
         });
         EXPECT_EQ(got, ids);
         EXPECT_TRUE(whole);
+        // Inside a batch the walk sees what the batch has posted so far.
+        t->beginBatch();
+        t->append();
+        catalogue->tMp3Title->setAsString(QStringLiteral("batch %1").arg(column));
+        catalogue->tMp3Artist->setAsString(QStringLiteral("batch"));
+        t->post();
+        const qint64 posted = t->currentRowId();
+        const std::vector<qint64> inBatch = walked();
+        t->commitBatch();
+        EXPECT_EQ(inBatch, expected(column));
+        EXPECT_EQ(std::count(inBatch.begin(), inBatch.end(), posted), 1);
         // A visitor that stops ends the walk there.
         int seen = 0;
         t->walk([&](const Table::Row&) { return ++seen < 10; });
