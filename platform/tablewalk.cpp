@@ -122,10 +122,10 @@ void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::Row& ro
     row.seq = sqlite3_column_double(stmt, n + 1);
 }
 
-// The walk of most of a large table, in an order whose records lie scattered over the file:
-// reading each record by its key costs a seek of its own, so the records are read in the
-// order of the file instead and handed out in the order of the keys. The records of one pass
-// are held in a compact form; a larger table takes more passes.
+// The walk of most of a large table: following the index costs a seek into the file per
+// record, so the records are read in the order of the file instead and handed out in the
+// order of the keys. The records of one pass are held in a compact form; a larger table takes
+// more passes.
 class SortedPass
 {
 public:
@@ -330,8 +330,6 @@ private:
 // Below this many records a stream in the order is as fast as a scan of the file; a walk
 // over less than a quarter of the table streams too.
 constexpr qint64 SortedFrom = 20000;
-// Records this close by rowid mostly share a page of the file.
-constexpr qint64 NearRows = 32;
 
 #endif
 
@@ -386,14 +384,9 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
                 }
                 if (ids.empty())
                     return;
-                // Where most keys' records lie next to the one before in the file (an order
-                // of a few values, each tie in the order of the file), the stream reads the
-                // file nearly in order already.
-                qint64 near = 0;
-                for (size_t i = 1; i < ids.size(); ++i)
-                    near += ids[i] > ids[i - 1] && ids[i] - ids[i - 1] <= NearRows;
-                const bool scattered = near * 10 < qint64(ids.size()) * 9;
-                if (scattered && qint64(ids.size()) * 4 >= recordCount()) {
+                // Over most of the table, reading the file in its own order wins in every
+                // order, ties or not.
+                if (qint64(ids.size()) * 4 >= recordCount()) {
                     SortedPass pass(m_schema, ids);
                     // The file's size bounds what a pass holds.
                     const qint64 reserve =
