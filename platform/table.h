@@ -223,7 +223,9 @@ public:
 
     // One ordered walk for the runs that read every record: a forward-only stream in the order
     // in use, from the first record (or from `from`, which is visited first) to the last. The
-    // cursor does not move. visit returns false to stop the walk.
+    // cursor does not move. visit returns false to stop the walk. Over most of a large table
+    // the records are read before they are visited, so a visitor's changes to records further
+    // on are not seen by the walk.
     void walk(const std::function<bool(const Row&)>& visit,
               const std::optional<Row>& from = std::nullopt) const;
 
