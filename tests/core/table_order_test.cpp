@@ -417,6 +417,12 @@ TEST_F(TableOrderTest, FullWalkIsTheSameWhenTheTableIsLarge)
         });
         EXPECT_EQ(got, ids);
         EXPECT_TRUE(whole);
+        // From a record: most of the table, and only its end.
+        for (const size_t k : {size_t(5000), ids.size() - 700}) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(walked(rowAt(ids[k])),
+                      std::vector<qint64>(ids.begin() + qint64(k), ids.end()));
+        }
         // Inside a batch the walk sees what the batch has posted so far.
         t->beginBatch();
         t->append();
