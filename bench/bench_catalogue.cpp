@@ -168,6 +168,71 @@ int run(const QStringList& args)
     showScreen(model, int(n / 2));
     report("jump to the middle row, its screen", timer);
 
+    // The runs' ordered walk over every record, in each order.
+    for (int c = 0; c < CatalogueColumnCount; ++c) {
+        catalogue.SortColumn = std::uint8_t(c);
+        catalogue.ApplySortOrder();
+        timer.restart();
+        qint64 walked = 0;
+        qint64 bytes = 0;
+        catalogue.tMp3->walk([&](const Table::Row& row) {
+            ++walked;
+            bytes += row.values.at(0).toString().size();
+            return true;
+        });
+        const QByteArray what = "walk by " + ColumnTable[FieldCaptions][c].toUtf8() + ", " +
+                                QByteArray::number(walked) + " records";
+        report(what.constData(), timer);
+    }
+
+    // The Down key at 90 %: the grid moves the table one row on and repaints that row.
+    for (int c : {int(colArtist), int(colGenre), int(colFrequency)}) {
+        catalogue.SortColumn = std::uint8_t(c);
+        catalogue.ApplySortOrder();
+        const int start = int(n * 9 / 10);
+        model.moveTableTo(start);
+        (void)model.currentRow();
+        timer.restart();
+        int row = model.currentRow();
+        for (int i = 0; i < 100 && row + 1 < model.rowCount(); ++i) {
+            model.moveTableTo(row + 1);
+            row = model.currentRow();
+            showScreen(model, qMax(0, row - 20));
+        }
+        std::printf("%-44s %9.3f ms\n",
+                    ("Down move at 90 %, by " + ColumnTable[FieldCaptions][c].toUtf8() +
+                     ", per move")
+                        .constData(),
+                    timer.nsecsElapsed() / 1e6 / 100);
+        std::fflush(stdout);
+    }
+
+    // A record being inserted at 90 %: its fields typed in, then the screen around it.
+    catalogue.SortColumn = colGenre;
+    catalogue.ApplySortOrder();
+    model.moveTableTo(int(n * 9 / 10));
+    timer.restart();
+    catalogue.tMp3->insert();
+    for (Field* f : {catalogue.tMp3Title, catalogue.tMp3Artist, catalogue.tMp3Where,
+                     catalogue.tMp3Album, catalogue.tMp3Genre, catalogue.tMp3Year})
+        f->setAsString(QStringLiteral("new"));
+    showScreen(model, qMax(0, model.currentRow() - 20));
+    report("insert at 90 %, fields typed, screen", timer);
+    catalogue.tMp3->cancel();
+
+    // The same through the grid model, as the grid's cell editor does it.
+    model.moveTableTo(int(n * 9 / 10));
+    timer.restart();
+    catalogue.tMp3->insert();
+    {
+        const int row = model.currentRow();
+        for (int col = 0; col < 6; ++col)
+            model.setData(model.index(row, col), QStringLiteral("new"), Qt::EditRole);
+        showScreen(model, qMax(0, row - 20));
+    }
+    report("insert at 90 % through the model, screen", timer);
+    catalogue.tMp3->cancel();
+
     // A count the table has not cached yet.
     Table fresh(catalogue.programFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
     fresh.open();

@@ -33,10 +33,7 @@ void Table::open()
     if (problem.isEmpty() && m_schema.indexes.isEmpty() && !record.contains(SeqColumn))
         problem = QStringLiteral("its order column is missing");
     if (!problem.isEmpty()) {
-        d->queries.clear();
-        d->db.close();
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
+        releaseConnection();
         throw TableError(QStringLiteral("Cannot open table %1: %2").arg(m_fileName, problem));
     }
     m_state = DataSetState::Browse;
@@ -49,19 +46,34 @@ void Table::close()
 {
     if (!active())
         return;
-    while (m_batchDepth > 0)
-        commitBatch();
+    // The connection is given back even when the last batch cannot be committed; the failure
+    // is reported after.
+    QString failure;
+    if (m_batchDepth > 0) {
+        m_batchDepth = 0;
+        if (!d->db.commit())
+            failure = engineMessage(d->db.lastError(), m_fileName);
+    }
     m_state = DataSetState::Inactive;
     clearCurrent();
     m_editBuffer.clear();
     m_modified = false;
     m_count = -1;
+    m_insertPos = -1;
+    releaseConnection();
+    notifyDataSet();
+    emit stateChanged();
+    if (!failure.isEmpty())
+        throw TableError(QStringLiteral("Cannot save the last changes to table %1: %2")
+                             .arg(m_fileName, failure));
+}
+
+void Table::releaseConnection() noexcept
+{
     d->queries.clear();
     d->db.close();
     d->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
-    notifyDataSet();
-    emit stateChanged();
 }
 
 void Table::setExclusive(bool exclusive)
@@ -140,51 +152,43 @@ QList<Table::Row> Table::readRows(QSqlQuery& query) const
     return rows;
 }
 
-QString Table::orderedSql(const QString& select, const char* comparison, bool descending,
-                          bool limited) const
-{
-    const OrderSpec spec =
-        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, quoted(baseName(m_fileName)));
-    if (comparison) {
-        const QStringList marks(spec.columns.size(), QStringLiteral("?"));
-        sql += QStringLiteral(" WHERE (%1) %2 (%3)")
-                   .arg(spec.columns.join(QStringLiteral(", ")), QLatin1String(comparison),
-                        marks.join(QStringLiteral(", ")));
-    }
-    if (limited) {
-        QStringList order = spec.columns;
-        if (descending)
-            for (QString& c : order)
-                c += QStringLiteral(" DESC");
-        sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(order.join(QStringLiteral(", ")));
-    }
-    return sql;
-}
-
-QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count,
-                                    const char* comparison, bool descending) const
+QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, bool backward,
+                                    bool inclusive) const
 {
     requireActive();
-    QSqlQuery& q = d->query(
-        orderedSql(selectColumns(m_schema), from ? comparison : nullptr, descending, true));
-    int pos = 0;
-    if (from)
-        for (const QVariant& v : keyOf(*from))
-            q.bindValue(pos++, v);
-    q.bindValue(pos, count);
-    execOrThrow(q, m_fileName);
-    return readRows(q);
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    const QString table = quoted(baseName(m_fileName));
+    const QString select = selectColumns(m_schema);
+    if (!from) {
+        QSqlQuery& q =
+            d->query(orderedSql(select, table, spec, backward) + QStringLiteral(" LIMIT ?"));
+        q.bindValue(0, count);
+        execOrThrow(q, m_fileName);
+        return readRows(q);
+    }
+    const QVariantList key = keyOf(*from);
+    QList<Row> rows;
+    for (int level = topLevel(spec); level >= 0 && rows.size() < count; --level) {
+        QSqlQuery& q = d->query(keysetSql(select, table, spec, level, backward, inclusive, true) +
+                                QStringLiteral(" LIMIT ?"));
+        for (int i = 0; i <= level; ++i)
+            q.bindValue(i, key.at(i));
+        q.bindValue(level + 1, count - int(rows.size()));
+        execOrThrow(q, m_fileName);
+        rows += readRows(q);
+    }
+    return rows;
 }
 
 QList<Table::Row> Table::rowsAfter(const std::optional<Row>& from, int count, bool inclusive) const
 {
-    return keysetRows(from, count, inclusive ? ">=" : ">", false);
+    return keysetRows(from, count, false, inclusive);
 }
 
 QList<Table::Row> Table::rowsBefore(const std::optional<Row>& from, int count) const
 {
-    QList<Row> rows = keysetRows(from, count, "<", true);
+    QList<Row> rows = keysetRows(from, count, true, false);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -260,13 +264,20 @@ QList<Table::Row> Table::landmarks(int stride) const
 qint64 Table::positionOf(const Row& row) const
 {
     requireActive();
-    QSqlQuery& q = d->query(orderedSql(QStringLiteral("count(*)"), "<", false, false));
-    int pos = 0;
-    for (const QVariant& v : keyOf(row))
-        q.bindValue(pos++, v);
-    execOrThrow(q, m_fileName);
-    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
+    const OrderSpec spec =
+        orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
+    const QString table = quoted(baseName(m_fileName));
+    const QVariantList key = keyOf(row);
+    qint64 n = 0;
+    for (int level = 0; level <= topLevel(spec); ++level) {
+        QSqlQuery& q =
+            d->query(keysetSql(QStringLiteral("count(*)"), table, spec, level, true, false, false));
+        for (int i = 0; i <= level; ++i)
+            q.bindValue(i, key.at(i));
+        execOrThrow(q, m_fileName);
+        n += q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+    }
     return n;
 }
 
@@ -404,11 +415,7 @@ qint64 Table::recNo() const
 
 qint64 Table::insertPosition() const
 {
-    if (m_state != DataSetState::Insert)
-        return -1;
-    if (m_appending || !m_beforeInsert)
-        return recordCount();
-    return positionOf(*m_beforeInsert);
+    return m_state == DataSetState::Insert ? m_insertPos : -1;
 }
 
 qint64 Table::currentRowId() const
@@ -416,23 +423,79 @@ qint64 Table::currentRowId() const
     return m_current ? m_current->rowid : -1;
 }
 
-bool Table::gotoRowId(qint64 rowid)
+std::optional<Table::Row> Table::readRow(qint64 rowid) const
 {
-    requireActive();
-    checkBrowseMode();
-    if (m_current && m_current->rowid == rowid)
-        return true;
     QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                 .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
     q.bindValue(0, rowid);
     execOrThrow(q, m_fileName);
     const QList<Row> rows = readRows(q);
     if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+// A move to a record already read ahead or behind keeps the position known.
+bool Table::moveWithinBuffers(qint64 rowid)
+{
+    if (!m_current)
+        return false;
+    for (size_t i = 0; i < m_ahead.size(); ++i) {
+        if (m_ahead[i].rowid != rowid)
+            continue;
+        for (size_t k = 0; k <= i; ++k) {
+            m_behind.push_back(*m_current);
+            setCurrent(m_ahead.front());
+            m_ahead.pop_front();
+            if (m_recNo >= 0)
+                ++m_recNo;
+        }
+        while (m_behind.size() > size_t(ChunkSize))
+            m_behind.pop_front();
+        return true;
+    }
+    for (size_t i = m_behind.size(); i-- > 0;) {
+        if (m_behind[i].rowid != rowid)
+            continue;
+        while (m_behind.size() > i) {
+            m_ahead.push_front(*m_current);
+            setCurrent(m_behind.back());
+            m_behind.pop_back();
+            if (m_recNo >= 0)
+                --m_recNo;
+        }
+        while (m_ahead.size() > size_t(ChunkSize))
+            m_ahead.pop_back();
+        return true;
+    }
+    return false;
+}
+
+bool Table::gotoRowId(qint64 rowid)
+{
+    return gotoRowId(rowid, -1);
+}
+
+bool Table::gotoRowId(qint64 rowid, qint64 position)
+{
+    requireActive();
+    // A post on the way may move records, and with them the position given.
+    if (m_state != DataSetState::Browse)
+        position = -1;
+    checkBrowseMode();
+    if (m_current && m_current->rowid == rowid)
+        return true;
+    if (moveWithinBuffers(rowid)) {
+        notifyCurrent();
+        return true;
+    }
+    const std::optional<Row> row = readRow(rowid);
+    if (!row)
         return false;
     m_ahead.clear();
     m_behind.clear();
-    m_recNo = -1;
-    setCurrent(rows.first());
+    m_recNo = position;
+    setCurrent(*row);
     notifyCurrent();
     return true;
 }
@@ -541,22 +604,43 @@ void Table::flushBuffers()
     if (m_batchDepth > 0)
         return;
     QSqlQuery q(d->db);
-    q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")))
+        throw TableError(engineMessage(q.lastError(), m_fileName));
+    // Busy: a reader elsewhere holds the log. What was posted is committed there and stays.
+    if (q.next() && q.value(0).toInt() != 0 && !m_checkpointWarned) {
+        m_checkpointWarned = true;
+        qWarning("Table %s: another connection holds its log, so it is written to the file later",
+                 qPrintable(m_fileName));
+    }
 }
 
 void Table::beginBatch()
 {
     requireActive();
-    if (m_batchDepth++ == 0 && !d->db.transaction())
+    if (m_batchDepth == 0 && !d->db.transaction())
         throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    ++m_batchDepth;
 }
 
 void Table::commitBatch()
 {
     if (m_batchDepth == 0)
         return;
-    if (--m_batchDepth == 0 && !d->db.commit())
-        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    if (--m_batchDepth > 0)
+        return;
+    if (d->db.commit())
+        return;
+    const QString message = engineMessage(d->db.lastError(), m_fileName);
+    // What the engine kept of the transaction is given up, so the next post starts afresh, and
+    // the views show what the file holds.
+    d->db.rollback();
+    m_count = -1;
+    m_recNo = -1;
+    m_ahead.clear();
+    m_behind.clear();
+    notifyDataSet();
+    throw TableError(
+        QStringLiteral("Cannot save the changes to table %1: %2").arg(m_fileName, message));
 }
 
 void Table::emptyTable()
@@ -579,12 +663,8 @@ void Table::emptyTable()
     const bool ok = q.exec(QStringLiteral("DELETE FROM %1").arg(quoted(baseName(m_fileName))));
     const QString error = engineMessage(q.lastError(), m_fileName);
     q = QSqlQuery();
-    if (!wasActive) {
-        d->queries.clear();
-        d->db.close();
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    if (!wasActive)
+        releaseConnection();
     if (!ok)
         throw TableError(QStringLiteral("Cannot empty table %1: %2").arg(m_fileName, error));
     if (wasActive) {

@@ -177,6 +177,9 @@ public:
     // --- end table_match.cpp ---
     // Makes the record with this rowid current; false when it is gone.
     bool gotoRowId(qint64 rowid);
+    // The same for a caller that knows the record's position in the order (a view's row), so
+    // that it need not be counted again; -1 when unknown.
+    bool gotoRowId(qint64 rowid, qint64 position);
     qint64 currentRowId() const;
 
     void edit();
@@ -232,7 +235,9 @@ public:
 
     // One ordered walk for the runs that read every record: a forward-only stream in the order
     // in use, from the first record (or from `from`, which is visited first) to the last. The
-    // cursor does not move. visit returns false to stop the walk.
+    // cursor does not move. visit returns false to stop the walk. Over most of a large table
+    // the records are read before they are visited, so a visitor's changes to records further
+    // on are not seen by the walk.
     void walk(const std::function<bool(const Row&)>& visit,
               const std::optional<Row>& from = std::nullopt) const;
 
@@ -285,10 +290,11 @@ private:
     void notifyDataSet();
     void notifyCurrent();
     void startInsert(bool appending);
-    QString orderedSql(const QString& select, const char* comparison, bool descending,
-                       bool limited) const;
-    QList<Row> keysetRows(const std::optional<Row>& from, int count, const char* comparison,
-                          bool descending) const;
+    QList<Row> keysetRows(const std::optional<Row>& from, int count, bool backward,
+                          bool inclusive) const;
+    bool moveWithinBuffers(qint64 rowid);
+    std::optional<Row> readRow(qint64 rowid) const;
+    void releaseConnection() noexcept;
     void requireActive() const;
     void requireClosed(const char* operation) const;
     void requireEditing() const;
@@ -321,6 +327,9 @@ private:
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;
     bool m_appending = false;
+    qint64 m_insertPos = -1;
+    bool m_journalWarned = false;
+    bool m_checkpointWarned = false;
     mutable qint64 m_recNo = -1;
     mutable qint64 m_count = -1;
     std::deque<Row> m_ahead;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,7 +51,15 @@ struct OrderSpec
 {
     QStringList columns;     // quoted, rowid last
     QList<int> fieldIndexes; // -1 stands for the keyless order column
+    bool unique = false;     // the fields alone tell the rows apart
 };
+
+// The deepest keyset level worth a query: under a unique index no other row ties on all the
+// fields.
+inline int topLevel(const OrderSpec& spec)
+{
+    return int(spec.columns.size()) - (spec.unique ? 2 : 1);
+}
 
 inline OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
                            const std::function<int(const QString&)>& fieldIndex)
@@ -67,6 +76,7 @@ inline OrderSpec orderSpec(const TableSchema& schema, const QString& indexName,
                 spec.columns << quoted(f);
                 spec.fieldIndexes << fieldIndex(f);
             }
+            spec.unique = index.unique;
             break;
         }
     }
@@ -82,6 +92,67 @@ inline QString selectColumns(const TableSchema& schema)
     cols << (schema.indexes.isEmpty() ? quoted(SeqColumn) : QStringLiteral("0"));
     return cols.join(QStringLiteral(", "));
 }
+
+// The rows after (or before) a key, one query per tied prefix: level L keeps the first L key
+// columns equal to the key's and compares column L. Each part seeks on the whole key, where a
+// single row-value comparison seeks on the first column only and reads every tied row.
+inline QString keysetSql(const QString& select, const QString& table, const OrderSpec& spec,
+                         int level, bool backward, bool inclusive, bool ordered)
+{
+    QStringList where;
+    for (int i = 0; i < level; ++i)
+        where << spec.columns.at(i) + QStringLiteral(" = ?");
+    const bool last = level == topLevel(spec);
+    QString op = backward ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    if (inclusive && last)
+        op.insert(2, QLatin1Char('='));
+    where << spec.columns.at(level) + op;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(select, table, where.join(QStringLiteral(" AND ")));
+    if (ordered) {
+        QStringList order = spec.columns;
+        if (backward)
+            for (QString& c : order)
+                c += QStringLiteral(" DESC");
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+// Every row in the order in use.
+inline QString orderedSql(const QString& select, const QString& table, const OrderSpec& spec,
+                          bool backward)
+{
+    QStringList order = spec.columns;
+    if (backward)
+        for (QString& c : order)
+            c += QStringLiteral(" DESC");
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(select, table, order.join(QStringLiteral(", ")));
+}
+
+// Gives a connection name back to Qt however the scope ends; the database object must be gone
+// first, so it is held here too.
+class ScopedConnection
+{
+public:
+    explicit ScopedConnection(const QString& name) : m_name(name) {}
+    ~ScopedConnection()
+    {
+        if (db.isValid()) {
+            db.close();
+            db = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    const QString& name() const { return m_name; }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    QSqlDatabase db;
+
+private:
+    QString m_name;
+};
 
 inline void execOrThrow(QSqlQuery& q, const QString& table)
 {

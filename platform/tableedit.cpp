@@ -120,8 +120,11 @@ void Table::startInsert(bool appending)
 {
     requireActive();
     checkBrowseMode();
+    // Every cell of a view asks where the new record shows: it is found once, here.
+    const qint64 insertAt = appending || !m_current ? recordCount() : recNo();
     m_beforeInsert = m_current;
     m_appending = appending;
+    m_insertPos = insertAt;
     m_editBuffer = defaultValues();
     m_modified = false;
     m_state = DataSetState::Insert;
@@ -177,11 +180,13 @@ void Table::postRecord()
         cols << quoted(f.name);
     Row posted;
     posted.values = m_editBuffer;
+    const bool keyless = m_schema.indexes.isEmpty();
+    // Where the posted record stands in the order, when that is known without a count.
+    qint64 postedAt = -1;
     if (m_state == DataSetState::Insert) {
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks << QStringLiteral("?");
-        const bool keyless = m_schema.indexes.isEmpty();
         if (keyless) {
             cols << quoted(SeqColumn);
             marks << QStringLiteral("?");
@@ -204,6 +209,8 @@ void Table::postRecord()
         q.finish();
         if (m_count >= 0)
             ++m_count;
+        if (keyless)
+            postedAt = m_insertPos;
     } else {
         QStringList sets;
         for (const QString& c : cols)
@@ -222,14 +229,20 @@ void Table::postRecord()
         q.finish();
         posted.rowid = m_current->rowid;
         posted.seq = m_current->seq;
+        if (keyOf(posted) == keyOf(*m_current))
+            postedAt = m_recNo;
     }
     m_state = DataSetState::Browse;
     m_modified = false;
     m_editBuffer.clear();
     m_beforeInsert.reset();
-    m_ahead.clear();
-    m_behind.clear();
-    m_recNo = -1;
+    m_insertPos = -1;
+    // Records read ahead and behind stay where they are when the posted record kept its place.
+    if (postedAt < 0) {
+        m_ahead.clear();
+        m_behind.clear();
+    }
+    m_recNo = postedAt;
     setCurrent(posted);
 }
 
@@ -280,6 +293,7 @@ void Table::cancel()
         return;
     }
     m_beforeInsert.reset();
+    m_insertPos = -1;
     m_editBuffer.clear();
     m_modified = false;
     emit stateChanged();
@@ -326,6 +340,7 @@ void Table::remove()
         rows = rowsBefore(old, 1);
         if (!rows.isEmpty()) {
             setCurrent(rows.first());
+            m_recNo = oldRecNo > 0 ? oldRecNo - 1 : -1;
             m_eof = true;
         }
     }
@@ -336,27 +351,29 @@ void Table::refresh()
 {
     requireActive();
     checkBrowseMode();
-    m_count = -1;
+    // Another connection may have changed anything: the record, its neighbours, the count.
     const std::optional<Row> old = m_current;
-    m_ahead.clear();
-    m_behind.clear();
-    m_recNo = -1;
-    if (!old || !gotoRowId(old->rowid)) {
-        // The record went away meanwhile: the next one in order takes its place.
-        const QList<Row> rows = old ? rowsAfter(old, 1) : QList<Row>{};
+    clearCurrent();
+    m_count = -1;
+    std::optional<Row> fresh = old ? readRow(old->rowid) : std::nullopt;
+    if (!fresh && old) {
+        // The record went away meanwhile: the next one in order takes its place, else the one
+        // before it.
+        QList<Row> rows = rowsAfter(old, 1);
+        if (rows.isEmpty())
+            rows = rowsBefore(old, 1);
         if (!rows.isEmpty())
-            setCurrent(rows.first());
-        else
-            first();
-    } else {
-        // Re-read its values too.
-        QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                    .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
-        q.bindValue(0, old->rowid);
-        execOrThrow(q, m_fileName);
-        const QList<Row> rows = readRows(q);
+            fresh = rows.first();
+    }
+    if (!fresh) {
+        const QList<Row> rows = rowsAfter(std::nullopt, 1);
         if (!rows.isEmpty())
-            setCurrent(rows.first());
+            fresh = rows.first();
+    }
+    if (fresh) {
+        setCurrent(*fresh);
+        m_bof = false;
+        m_eof = false;
     }
     notifyDataSet();
 }

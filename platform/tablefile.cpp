@@ -26,7 +26,12 @@ Table::~Table()
 {
     // Views may already be gone; closing here must not call them.
     blockSignals(true);
-    close();
+    try {
+        close();
+    } catch (const std::exception& e) {
+        // Nothing can be asked of the user here; the connection is given back all the same.
+        qWarning("%s", e.what());
+    }
 }
 
 void Table::setTableName(const QString& fileName)
@@ -65,8 +70,45 @@ void Table::requireEditing() const
         throw TableError(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
+// What keeps an existing file from being used as a table, found before the engine touches it,
+// so that the file is left as it is.
+static QString fileProblem(const QString& path, const QString& folder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+    // An empty file would be made a database by the first statement.
+    const QByteArray head = file.read(16);
+    if (head.isEmpty())
+        return QStringLiteral("the file is empty");
+    if (head != QByteArray("SQLite format 3\0", 16))
+        return QStringLiteral("the file is not a database");
+    if (!QFileInfo(path).isWritable())
+        return QStringLiteral("there is no write access to the file");
+    // The engine keeps its log beside the file.
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("there is no write access to the folder %1")
+            .arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+// The engine's words for the usual causes, in the user's terms.
+static QString openProblem(const QSqlError& error, const QString& table)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (text.contains(QLatin1String("not a database")))
+        return QStringLiteral("the file is not a database");
+    if (text.contains(QLatin1String("readonly")) || text.contains(QLatin1String("read-only")) ||
+        text.contains(QLatin1String("unable to open")))
+        return QStringLiteral("there is no write access to the file or its folder");
+    return engineMessage(error, table);
+}
+
 void Table::openConnection(bool forCreate)
 {
+    if (!forCreate)
+        if (const QString problem = fileProblem(filePath(), m_folder); !problem.isEmpty())
+            throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), problem));
     d->queries.clear();
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     d->db.setDatabaseName(filePath());
@@ -75,27 +117,42 @@ void Table::openConnection(bool forCreate)
         options += QStringLiteral(";QSQLITE_OPEN_READWRITE_NO_CREATE");
     d->db.setConnectOptions(options);
     if (!d->db.open()) {
-        const QString message = engineMessage(d->db.lastError(), m_fileName);
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
+        const QString message = openProblem(d->db.lastError(), m_fileName);
+        releaseConnection();
         throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), message));
     }
     QSqlQuery q(d->db);
-    if (m_exclusive)
-        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    if (m_exclusive && !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-        const QString message = engineMessage(q.lastError(), m_fileName);
+    const auto fail = [&](const char* what) {
+        const QString message = openProblem(q.lastError(), m_fileName);
         q = QSqlQuery();
-        d->db.close();
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw TableError(
-            QStringLiteral("Cannot open table %1 for exclusive use: %2").arg(m_fileName, message));
-    }
+        releaseConnection();
+        throw TableError(QStringLiteral("Cannot open table %1%2: %3")
+                             .arg(m_fileName, QLatin1String(what), message));
+    };
+    const auto pragma = [&](const QString& sql) {
+        if (!q.exec(sql))
+            fail("");
+        const QString result = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        return result;
+    };
     if (m_exclusive)
-        q.exec(QStringLiteral("COMMIT"));
+        pragma(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    const QString mode = pragma(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Where the folder does not allow the log, the engine keeps its own journal, which is still
+    // atomic: go on, and say so once.
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && !m_journalWarned) {
+        m_journalWarned = true;
+        qWarning("Table %s keeps journal mode '%s': its folder does not allow write-ahead logging",
+                 qPrintable(filePath()), qPrintable(mode));
+    }
+    pragma(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (m_exclusive) {
+        if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            fail(" for exclusive use");
+        if (!q.exec(QStringLiteral("COMMIT")))
+            fail(" for exclusive use");
+    }
 }
 
 void Table::createTable()
@@ -147,20 +204,23 @@ void Table::createTable()
     const QString error = q.lastError().text();
     ok = ok && q.exec(QStringLiteral("COMMIT"));
     q = QSqlQuery();
-    d->queries.clear();
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
+    releaseConnection();
     if (!ok) {
         QFile::remove(filePath());
         throw TableError(QStringLiteral("Cannot create table %1: %2").arg(filePath(), error));
     }
 }
 
+static void removeLogFiles(const QString& path)
+{
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
 static void removeTableFiles(const QString& path)
 {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
+    QFile::remove(path);
+    removeLogFiles(path);
 }
 
 void Table::deleteTable()
@@ -176,35 +236,63 @@ void Table::deleteTable()
 void Table::renameTable(const QString& newName)
 {
     requireClosed("rename");
+    const QString source = filePath();
     const QString target = QDir(m_folder).filePath(newName);
     if (QFileInfo::exists(target))
         throw TableError(
             QStringLiteral("Cannot rename table %1: %2 already exists").arg(m_fileName, newName));
-    // The table inside the file carries the file's base name; rename it first, so that a
-    // failure leaves the old file as it was.
+    const auto failed = [&](const QString& why) {
+        return TableError(
+            QStringLiteral("Cannot rename table %1 to %2: %3").arg(m_fileName, newName, why));
+    };
+    // The log is written into the file first, so that the file alone holds the table.
     openConnection(false);
     {
         QSqlQuery q(d->db);
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        if (baseName(newName) != baseName(m_fileName) &&
-            !q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                        .arg(quoted(baseName(m_fileName)), quoted(baseName(newName))))) {
-            const QString error = q.lastError().text();
-            q = QSqlQuery();
-            d->db.close();
-            d->db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            throw TableError(QStringLiteral("Cannot rename table %1: %2").arg(m_fileName, error));
-        }
+        const bool ok = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QString error = engineMessage(q.lastError(), m_fileName);
+        const bool busy = ok && q.next() && q.value(0).toInt() != 0;
+        q = QSqlQuery();
+        releaseConnection();
+        if (!ok)
+            throw failed(error);
+        if (busy)
+            throw failed(QStringLiteral("it is in use by another program"));
     }
-    d->queries.clear();
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-    if (!QFile::rename(filePath(), target))
-        throw TableError(QStringLiteral("Cannot rename table %1 to %2").arg(m_fileName, newName));
-    removeTableFiles(filePath());
+    removeLogFiles(source);
+    // The file first, then the table inside it; when the second step fails the file is named
+    // back, so either both names change or neither does.
+    if (!QFile::rename(source, target))
+        throw failed(QStringLiteral("the file cannot be renamed"));
+    if (baseName(newName) == baseName(m_fileName)) {
+        m_fileName = newName;
+        return;
+    }
+    const QString oldName = m_fileName;
     m_fileName = newName;
+    QString error;
+    try {
+        openConnection(false);
+        QSqlQuery q(d->db);
+        if (!q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                        .arg(quoted(baseName(oldName)), quoted(baseName(newName)))))
+            error = q.lastError().text();
+        if (error.isEmpty() && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+            error = q.lastError().text();
+        q = QSqlQuery();
+        releaseConnection();
+    } catch (const TableError& e) {
+        error = e.message();
+    }
+    if (error.isEmpty()) {
+        removeLogFiles(target);
+        return;
+    }
+    m_fileName = oldName;
+    removeLogFiles(target);
+    if (!QFile::rename(target, source))
+        throw failed(QStringLiteral("%1; the file is left as %2").arg(error, newName));
+    throw failed(error);
 }
 
 int Table::fieldDefCount() const
@@ -215,19 +303,16 @@ int Table::fieldDefCount() const
     }
     if (!exists())
         throw TableError(QStringLiteral("Table %1 does not exist").arg(filePath()));
-    const QString name = nextConnectionName();
+    ScopedConnection connection(nextConnectionName());
     int count = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            throw TableError(QStringLiteral("Cannot open table %1").arg(filePath()));
-        QSqlRecord r = db.record(baseName(m_fileName));
-        count = r.count() - (r.contains(SeqColumn) ? 1 : 0);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    connection.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name());
+    connection.db.setDatabaseName(filePath());
+    connection.db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.db.open())
+        throw TableError(QStringLiteral("Cannot open table %1: %2")
+                             .arg(filePath(), openProblem(connection.db.lastError(), m_fileName)));
+    const QSqlRecord r = connection.db.record(baseName(m_fileName));
+    count = r.count() - (r.contains(SeqColumn) ? 1 : 0);
     return count;
 }
 

@@ -29,8 +29,13 @@ void TableModel::reload()
     m_haveLandmarks = false;
     m_count = m_table->active() ? m_table->recordCount() : 0;
     if (m_table->active()) {
-        if (const auto cur = m_table->currentRow(); cur && m_table->state() != DataSetState::Insert)
+        // While a record is inserted before the current one, that one shows just below it.
+        const auto cur = m_table->currentRow();
+        const qint64 insertAt = m_table->insertPosition();
+        if (cur && insertAt < 0)
             loadAround(*cur, m_table->recNo());
+        else if (cur && insertAt < m_count)
+            loadAround(*cur, insertAt);
     }
     endResetModel();
     m_lastCurrentRow = currentRow();
@@ -234,7 +239,9 @@ void TableModel::moveTableTo(int row)
     const auto target = rowAt(row);
     if (!target)
         return;
-    m_table->gotoRowId(target->rowid);
+    // The view knows where the record stands, so the table need not count it again.
+    const qint64 insertAt = m_table->insertPosition();
+    m_table->gotoRowId(target->rowid, insertAt >= 0 && row > insertAt ? row - 1 : row);
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const

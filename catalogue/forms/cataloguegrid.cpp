@@ -22,7 +22,11 @@ QString FormatSizeField(double size)
     const double rounded = std::round(size);
     if (rounded == 0 || !std::isfinite(rounded))
         return QString();
-    return QLocale().toString(qint64(rounded));
+    // Beyond a 64-bit integer the stored double itself is shown, digit for digit.
+    constexpr double Limit = 9223372036854775808.0; // 2^63
+    if (rounded >= -Limit && rounded < Limit)
+        return QLocale().toString(qint64(rounded));
+    return QLocale().toString(rounded, 'f', 0);
 }
 
 namespace {

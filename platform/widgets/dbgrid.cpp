@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -133,11 +134,26 @@ void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
                 if (m_following || !current.isValid())
                     return;
                 const bool ok = reportFailures([&] { m_model->moveTableTo(current.row()); });
-                if (!ok)
+                if (!ok) {
+                    // The view selects the row it was moving to after this returns: the
+                    // highlight is put back on the record being edited then.
+                    m_refused = true;
                     followTable(m_model->currentRow());
+                    QMetaObject::invokeMethod(this, &DBGrid::restoreAfterRefusal,
+                                              Qt::QueuedConnection);
+                }
             });
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { followTable(m_model->currentRow()); });
+    // A reload (after a post, say) keeps the user's column and horizontal scroll.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keptColumn = qMax(0, currentIndex().column());
+        m_keptScroll = horizontalScrollBar()->value();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateGeometries();
+        horizontalScrollBar()->setValue(m_keptScroll);
+        followTable(m_model->currentRow());
+        horizontalScrollBar()->setValue(m_keptScroll);
+    });
     followTable(m_model->currentRow());
 }
 
@@ -146,7 +162,7 @@ void DBGrid::followTable(int row)
     if (row < 0 || !m_model)
         return;
     m_following = true;
-    const int column = qMax(0, currentIndex().column());
+    const int column = currentIndex().isValid() ? currentIndex().column() : m_keptColumn;
     const QModelIndex index = m_model->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
@@ -167,6 +183,21 @@ void DBGrid::setPickList(int column, const QStringList& items)
         m_columns[column].pickList = items;
 }
 
+void DBGrid::restoreAfterRefusal()
+{
+    if (!m_refused)
+        return;
+    m_refused = false;
+    if (m_model)
+        followTable(m_model->currentRow());
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    restoreAfterRefusal();
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // Escape outside a cell editor gives up the record's pending changes.
@@ -176,6 +207,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+    restoreAfterRefusal();
 }
 
 // ---- DBNavigator ----

@@ -21,7 +21,7 @@ struct GridColumn
 {
     QString fieldName; // empty: a column without a field (read-only, drawn by the owner)
     QString title;
-    int width = 0;     // pixels; 0 takes the width the field's size gives
+    int width = 0; // pixels; 0 takes the width the field's size gives
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QStringList pickList;
     // How a value is shown and edited; the plain text of the value when empty.
@@ -49,16 +49,33 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void followTable(int row);
+    void restoreAfterRefusal();
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;
     QList<GridColumn> m_columns;
     bool m_following = false;
+    bool m_refused = false;
+    int m_keptColumn = 0;
+    int m_keptScroll = 0;
 };
 
-enum class NavigateBtn { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+enum class NavigateBtn
+{
+    First,
+    Prior,
+    Next,
+    Last,
+    Insert,
+    Delete,
+    Edit,
+    Post,
+    Cancel,
+    Refresh
+};
 
 class DBNavigator : public QWidget
 {

@@ -5,7 +5,12 @@
 #include "testsupport.h"
 
 #include <QLocale>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +149,71 @@ TEST_F(GridTest, NavigatorButtonsFollowTheTableState)
     prompts.answers.push_back(mbOK);
     navigator.button(NavigateBtn::Delete)->click();
     EXPECT_EQ(t->recordCount(), 1499);
+}
+
+TEST_F(GridTest, PostKeepsTheColumnAndTheScroll)
+{
+    Table* t = catalogue->tMp3;
+    QAbstractItemModel* m = grid.model();
+    const int comment = grid.columnOfField(QStringLiteral("Comment"));
+    grid.setFocus();
+    grid.setCurrentIndex(m->index(5, comment));
+    const int scrolled = grid.horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_TRUE(m->setData(m->index(5, comment), QStringLiteral("first"), Qt::EditRole));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_EQ(grid.currentIndex().row(), 6);
+    EXPECT_EQ(grid.currentIndex().column(), comment);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), scrolled);
+    EXPECT_EQ(cell(5, "Comment"), QStringLiteral("first"));
+}
+
+TEST_F(GridTest, RefusedPostKeepsTheHighlightOnTheRecordBeingEdited)
+{
+    Table* t = catalogue->tMp3;
+    QAbstractItemModel* m = grid.model();
+    const int artist = grid.columnOfField(QStringLiteral("Artist"));
+    grid.setFocus();
+    grid.setCurrentIndex(m->index(5, artist));
+    ASSERT_TRUE(m->setData(m->index(5, artist), QString(), Qt::EditRole));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(prompts.texts(QStringLiteral("error")),
+              QStringList{QStringLiteral("Field 'Artist' must have a value")});
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    EXPECT_EQ(t->recNo(), 5);
+    EXPECT_EQ(grid.currentIndex().row(), 5);
+    EXPECT_EQ(grid.currentIndex().column(), artist);
+    EXPECT_TRUE(grid.selectionModel()->isSelected(m->index(5, artist)));
+    EXPECT_FALSE(grid.selectionModel()->isSelected(m->index(6, artist)));
+}
+
+TEST(SizeField, FormatsWhatIsStoredWhateverItIs)
+{
+    const double huge = std::pow(2.0, 70);
+    struct Case
+    {
+        double size;
+        QString shown;
+    };
+    const Case cases[] = {
+        {0, QString()},
+        {0.4, QString()},
+        {1234567.4, QLocale().toString(qint64(1234567))},
+        {-5, QLocale().toString(qint64(-5))},
+        {9.0e18, QLocale().toString(qint64(9000000000000000000))},
+        {huge, QLocale().toString(huge, 'f', 0)},
+        {-huge, QLocale().toString(-huge, 'f', 0)},
+        {1e300, QLocale().toString(1e300, 'f', 0)},
+        {std::numeric_limits<double>::infinity(), QString()},
+        {std::numeric_limits<double>::quiet_NaN(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(FormatSizeField(c.size), c.shown);
+    }
+    EXPECT_TRUE(FormatSizeField(1e300).startsWith(QLatin1String("1")));
+    EXPECT_TRUE(FormatSizeField(-huge).startsWith(QLatin1String("-1")));
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+// The table layer's files: opening what is no table, renaming all or nothing, batches and
+// connections given back on errors.
+
+#include "catalogue/catalogue.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace vantuna;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TableFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        catalogue = std::make_unique<Catalogue>(folder.path());
+        catalogue->CreateMissingFiles();
+        catalogue->OpenTables();
+        Table* t = catalogue->tMp3;
+        for (const char* title : {"one", "two", "three"}) {
+            t->append();
+            catalogue->tMp3Title->setAsString(QString::fromLatin1(title));
+            catalogue->tMp3Artist->setAsString(QStringLiteral("Someone"));
+            t->post();
+        }
+        catalogue.reset();
+    }
+
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    std::unique_ptr<Table> mp3(const QString& name = QStringLiteral("mp3.db")) const
+    {
+        return std::make_unique<Table>(folder.path(), name, Catalogue::mp3Schema());
+    }
+
+    QString openError(Table& table) const
+    {
+        try {
+            table.open();
+        } catch (const TableError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    test::TempProgramFolder folder;
+    std::unique_ptr<Catalogue> catalogue;
+};
+
+TEST_F(TableFileTest, RenameThatFailsHalfWayChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        QString newName;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"the file cannot be renamed", QStringLiteral("no such folder/mp3x.db"), [] {}},
+        {"the table inside cannot be renamed", QStringLiteral("mp3x.db"),
+         [this] {
+             // The new name is taken inside the file.
+             const QString name = QStringLiteral("rename-test");
+             {
+                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                 db.setDatabaseName(path(QStringLiteral("mp3.db")));
+                 ASSERT_TRUE(db.open());
+                 QSqlQuery q(db);
+                 ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE mp3x (a)")));
+                 q = QSqlQuery();
+                 db.close();
+             }
+             QSqlDatabase::removeDatabase(name);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        auto table = mp3();
+        EXPECT_THROW(table->renameTable(c.newName), TableError);
+        EXPECT_EQ(table->tableName(), QStringLiteral("mp3.db"));
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("mp3.db"))));
+        EXPECT_FALSE(QFileInfo::exists(path(c.newName)));
+        ASSERT_NO_THROW(table->open());
+        EXPECT_EQ(table->recordCount(), 3);
+        table->close();
+    }
+    // And with nothing in the way, both names change.
+    auto table = mp3();
+    {
+        const QString name = QStringLiteral("rename-clean");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path(QStringLiteral("mp3.db")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE mp3x")));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    table->renameTable(QStringLiteral("mp3x.db"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("mp3.db"))));
+    Table renamed(folder.path(), QStringLiteral("mp3x.db"), Catalogue::mp3Schema());
+    ASSERT_NO_THROW(renamed.open());
+    EXPECT_EQ(renamed.recordCount(), 3);
+}
+
+TEST_F(TableFileTest, FileOfRandomBytesIsNamedAndLeftAsItIs)
+{
+    QByteArray noise(8192, '\0');
+    QRandomGenerator rng(42);
+    for (char& b : noise)
+        b = char(rng.bounded(256));
+    for (const QByteArray& bytes : {noise, QByteArray("SQLite format 3") + noise}) {
+        {
+            QFile f(path(QStringLiteral("mp3.db")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        const QStringList connections = QSqlDatabase::connectionNames();
+        auto table = mp3();
+        const QString message = openError(*table);
+        EXPECT_TRUE(message.contains(QLatin1String("not a database"))) << message.toStdString();
+        EXPECT_FALSE(table->active());
+        EXPECT_EQ(readAll(path(QStringLiteral("mp3.db"))), bytes);
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("mp3.db-wal"))));
+        EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    }
+}
+
+TEST_F(TableFileTest, EmptyFileIsNamedAndLeftEmpty)
+{
+    {
+        QFile f(path(QStringLiteral("mp3.db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    auto table = mp3();
+    const QString message = openError(*table);
+    EXPECT_TRUE(message.contains(QLatin1String("empty"))) << message.toStdString();
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("mp3.db"))).size(), 0);
+}
+
+TEST_F(TableFileTest, SoundTableInAReadOnlyFolderSaysSo)
+{
+    const QByteArray before = readAll(path(QStringLiteral("mp3.db")));
+    const QString dir = folder.path();
+    const auto permissions = QFile::permissions(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        QFile probe(path(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(dir, permissions);
+            GTEST_SKIP() << "the user may write to read-only folders";
+        }
+    }
+    auto table = mp3();
+    const QString message = openError(*table);
+    QFile::setPermissions(dir, permissions);
+    EXPECT_TRUE(message.contains(QLatin1String("no write access"))) << message.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("mp3.db"))), before);
+}
+
+TEST_F(TableFileTest, ConnectionsAreGivenBackWhenReadingFails)
+{
+    const QStringList connections = QSqlDatabase::connectionNames();
+    // A folder where the file should be: it exists, but no engine opens it.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.db"))));
+    auto table = mp3(QStringLiteral("folder.db"));
+    EXPECT_THROW((void)table->fieldDefCount(), TableError);
+    EXPECT_THROW(table->open(), TableError);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    EXPECT_EQ(mp3()->fieldDefCount(), 12);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+}
+
+TEST_F(TableFileTest, BatchThatCannotStartLeavesNoDepthBehind)
+{
+    auto table = mp3();
+    table->open();
+    // A transaction already open on the connection keeps the batch from starting its own.
+    ASSERT_TRUE(table->database().transaction());
+    EXPECT_THROW(table->beginBatch(), TableError);
+    ASSERT_TRUE(table->database().commit());
+    EXPECT_NO_THROW(table->commitBatch());
+
+    // A batch that did start ends with its last commit, and the posts are in the file.
+    table->beginBatch();
+    table->beginBatch();
+    table->append();
+    table->fieldByName(QStringLiteral("Title"))->setAsString(QStringLiteral("four"));
+    table->fieldByName(QStringLiteral("Artist"))->setAsString(QStringLiteral("Someone"));
+    table->post();
+    table->commitBatch();
+    table->commitBatch();
+    EXPECT_EQ(mp3()->fieldDefCount(), 12);
+    Table other(folder.path(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+    other.open();
+    EXPECT_EQ(other.recordCount(), 4);
+}
+
+TEST_F(TableFileTest, ClosingInADestructorNeverThrows)
+{
+    // Left open in a batch: the destructor commits and closes without a word.
+    {
+        auto table = mp3();
+        table->open();
+        table->beginBatch();
+        table->append();
+        table->fieldByName(QStringLiteral("Title"))->setAsString(QStringLiteral("kept"));
+        table->fieldByName(QStringLiteral("Artist"))->setAsString(QStringLiteral("Someone"));
+        table->post();
+        EXPECT_NO_THROW(table.reset());
+    }
+    auto table = mp3();
+    table->open();
+    EXPECT_EQ(table->recordCount(), 4);
+}
+
+} // namespace
