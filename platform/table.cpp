@@ -415,7 +415,11 @@ qint64 Table::recNo() const
 
 qint64 Table::insertPosition() const
 {
-    return m_state == DataSetState::Insert ? m_insertPos : -1;
+    if (m_state != DataSetState::Insert)
+        return -1;
+    if (m_insertPos == UnknownPosition)
+        m_insertPos = m_beforeInsert ? positionOf(*m_beforeInsert) : recordCount();
+    return m_insertPos;
 }
 
 qint64 Table::currentRowId() const

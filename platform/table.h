@@ -327,7 +327,8 @@ private:
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;
     bool m_appending = false;
-    qint64 m_insertPos = -1;
+    static constexpr qint64 UnknownPosition = -2;
+    mutable qint64 m_insertPos = -1;
     bool m_journalWarned = false;
     bool m_checkpointWarned = false;
     mutable qint64 m_recNo = -1;

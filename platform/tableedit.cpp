@@ -120,8 +120,10 @@ void Table::startInsert(bool appending)
 {
     requireActive();
     checkBrowseMode();
-    // Every cell of a view asks where the new record shows: it is found once, here.
-    const qint64 insertAt = appending || !m_current ? recordCount() : recNo();
+    // Every cell of a view asks where the new record shows: it is found once, when first asked;
+    // a run that inserts with its views suspended never asks.
+    const qint64 insertAt =
+        appending || !m_current ? recordCount() : (m_recNo >= 0 ? m_recNo : UnknownPosition);
     m_beforeInsert = m_current;
     m_appending = appending;
     m_insertPos = insertAt;
@@ -209,7 +211,7 @@ void Table::postRecord()
         q.finish();
         if (m_count >= 0)
             ++m_count;
-        if (keyless)
+        if (keyless && m_insertPos >= 0)
             postedAt = m_insertPos;
     } else {
         QStringList sets;
