@@ -270,6 +270,19 @@ TEST_F(MoveFile, ANameThatLostItsBytesMovesNoOtherFile)
     EXPECT_FALSE(QFileInfo::exists(at(S("good.mp3"))));
 }
 
+TEST_F(MoveFile, AReadOnlyFolderRefusesAndKeepsTheFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    make(S("a.mp3"), "A");
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool moved = MoveFileNoReplace(at(S("a.mp3")), at(S("b.mp3")));
+    QFile::setPermissions(m_dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(bytes(S("a.mp3")), "A");
+}
+
 // ---- the runs ----
 
 class FakeRenameUi : public RenameUi
