@@ -53,14 +53,19 @@ QString left(const QString& text, int width)
     return PadText(text, 1, width, Blank);
 }
 
-QString right(qint64 number)
+// The 94 characters before the size column, then the size right-aligned in 11. A size of a
+// gigabyte or more needs more than 11: it takes the room from the end of the text before it,
+// so that the column stays in line.
+QString withSize(const QString& leading, qint64 size)
 {
-    return PadText(FormatThousands(number), 2, 11, Blank);
+    const QString number = FormatThousands(size);
+    const qsizetype room = 105 - std::max<qsizetype>(number.size(), 11);
+    return leading.left(room) + PadText(number, 2, 11, Blank);
 }
 
 QString totalLine(const QString& label, qint64 total)
 {
-    return left(label, 94) + right(total);
+    return withSize(left(label, 94), total);
 }
 
 // Keeps the state's cache flag on for one import run only.
@@ -102,10 +107,10 @@ QStringList CacheListLines(const CacheList& cache, MainState& state, bool swapAr
         }
         const QString base = e.file.name.chopped(std::min<qsizetype>(4, e.file.name.size()));
         if (state.MatchTemplate(base, swapArtistTitle))
-            lines << left(state.ParsedArtist, 42) + left(state.ParsedTitle, 52) +
-                         right(e.file.size);
+            lines << withSize(left(state.ParsedArtist, 42) + left(state.ParsedTitle, 52),
+                              e.file.size);
         else
-            lines << left(QString(), 42) + left(base, 52) + right(e.file.size);
+            lines << withSize(left(QString(), 42) + left(base, 52), e.file.size);
         folderTotal += e.file.size;
         previousFolder = e.file.folder;
     }
