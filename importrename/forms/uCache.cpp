@@ -120,11 +120,6 @@ void Tcache::changeEvent(QEvent* event)
         FormActivate();
 }
 
-void Tcache::reject()
-{
-    close();
-}
-
 void Tcache::FormActivate()
 {
     update();

@@ -61,7 +61,6 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     // The list's selection is the cache's: taken over before a run, shown again after it.
