@@ -478,53 +478,63 @@ TEST_F(CacheImport, EachRequestFillsItsOwnCacheAndCancelKeepsAFileOut)
 
 // ---- a real read-only medium ----
 
-// A mounted ISO 9660 image for the test's life; mounted() false where the machine cannot.
+bool Run(const QString& program, const QStringList& arguments, std::string& why)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    why += program.toStdString() + ": " +
+           QString::fromLocal8Bit(p.readAllStandardError()).simplified().toStdString() + "; ";
+    return false;
+}
+
+// An ISO 9660 image of a folder, mounted read-only for the test's life: by the kernel (loop
+// mount, as root) where it can, else through fuseiso; mounted() false where neither works.
 class MountedImage
 {
 public:
     MountedImage(const QString& source, const QString& image, const QString& mountPoint)
         : m_mountPoint(mountPoint)
     {
-#ifdef Q_OS_UNIX
-        if (geteuid() != 0) {
-            m_why = "not running as root";
-            return;
-        }
-#else
-        m_why = "loop mounts are a Linux matter";
-        return;
-#endif
         if (QStandardPaths::findExecutable(S("xorriso")).isEmpty()) {
             m_why = "xorriso is not installed";
             return;
         }
-        QProcess make;
-        make.setStandardOutputFile(QProcess::nullDevice());
-        make.setStandardErrorFile(QProcess::nullDevice());
-        make.start(S("xorriso"),
-                   {S("-as"), S("mkisofs"), S("-R"), S("-J"), S("-o"), image, source});
-        if (!make.waitForFinished(60000) || make.exitCode() != 0) {
-            m_why = "xorriso could not make the image";
+        if (!Run(S("xorriso"),
+                 {S("-as"), S("mkisofs"), S("-quiet"), S("-R"), S("-J"), S("-o"), image, source},
+                 m_why))
             return;
-        }
         QDir().mkpath(mountPoint);
-        QProcess mount;
-        mount.start(S("mount"), {S("-o"), S("loop,ro"), image, mountPoint});
-        if (!mount.waitForFinished(20000) || mount.exitCode() != 0) {
-            m_why = "loop mount not possible here: " +
-                    QString::fromLocal8Bit(mount.readAllStandardError()).trimmed().toStdString();
+#ifdef Q_OS_UNIX
+        if (geteuid() == 0 &&
+            Run(S("mount"), {S("-t"), S("iso9660"), S("-o"), S("loop,ro"), image, mountPoint},
+                m_why)) {
+            m_mounted = m_kernel = true;
             return;
         }
-        m_mounted = true;
+        if (!QStandardPaths::findExecutable(S("fuseiso")).isEmpty() &&
+            Run(S("fuseiso"), {image, mountPoint}, m_why))
+            m_mounted = true;
+#endif
     }
     ~MountedImage()
     {
-        if (m_mounted)
-            QProcess::execute(S("umount"), {m_mountPoint});
+        std::string ignored;
+        if (m_kernel)
+            Run(S("umount"), {m_mountPoint}, ignored);
+        else if (m_mounted)
+            Run(S("fusermount"), {S("-u"), m_mountPoint}, ignored);
     }
     bool mounted() const
     {
         return m_mounted;
+    }
+    // Only a kernel mount shows the file system type iso9660.
+    bool byKernel() const
+    {
+        return m_kernel;
     }
     const std::string& why() const
     {
@@ -534,6 +544,7 @@ public:
 private:
     QString m_mountPoint;
     bool m_mounted = false;
+    bool m_kernel = false;
     std::string m_why;
 };
 
@@ -549,7 +560,9 @@ TEST_F(CacheImport, FromAMountedIsoImageTheRecordsCarryTheCorrectedNames)
     ASSERT_FALSE(before.isEmpty());
 
     ASSERT_TRUE(QDir::setCurrent(disc));
-    EXPECT_TRUE(IsCdRomDrive()); // the mounted image is an optical medium
+    EXPECT_FALSE(QFile(disc + S("/probe")).open(QIODevice::WriteOnly)); // read-only indeed
+    if (medium.byKernel())
+        EXPECT_TRUE(IsCdRomDrive()); // the mounted image is an optical medium
     CachingRenameUi ui;
     ui.options.TagMode = 255;
     ui.options.FindReplace = true;
@@ -576,7 +589,8 @@ TEST_F(CacheImport, FromAMountedIsoImageTheRecordsCarryTheCorrectedNames)
     EXPECT_EQ(TreeState(path(S("mnt"))), before);
     EXPECT_EQ(QDir::currentPath(), disc);
     ASSERT_TRUE(QDir::setCurrent(root));
-    EXPECT_FALSE(IsCdRomDrive());
+    if (medium.byKernel())
+        EXPECT_FALSE(IsCdRomDrive());
 }
 
 } // namespace
