@@ -159,10 +159,14 @@ void Tcache::BitBtn2Click()
     if (m_cache.isEmpty())
         return;
     takeSelection();
-    for (int row = m_cache.count() - 1; row >= 0; --row)
-        if (m_cache.at(row).selected)
-            delete entryList->takeItem(row);
     m_cache.deleteSelected();
+    // Filled afresh in one go: taking items out one by one costs a shift of the list each.
+    QStringList names;
+    names.reserve(m_cache.count());
+    for (int row = 0; row < m_cache.count(); ++row)
+        names << m_cache.at(row).file.name;
+    entryList->clear();
+    entryList->addItems(names);
     entryList->setFocus();
     ListBox1Click();
 }
