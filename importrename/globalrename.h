@@ -14,18 +14,18 @@ class RunRenameSteps final : public RenameSteps
 {
 public:
     RunRenameSteps(Catalogue& catalogue, MainState& state, RenameUi& ui, ImportFilePanel& panel)
-        : m_run(catalogue, state, ui), m_panel(panel)
+        : m_run(catalogue, state, ui), m_ui(ui), m_panel(panel)
     {
     }
 
     void ShowRenameOptions() override { m_run.AskOptions(); }
     void ExtendedRename() override;
     void ExtendedRenameFile(const QString& name) override { m_run.ExtendedRenameFile(name); }
-    // The cache window is the form side's; a run without one collects nothing.
-    void OpenCacheWindow() override {}
+    void OpenCacheWindow() override { m_ui.openCacheWindow(); }
 
 private:
     RenameRun m_run;
+    RenameUi& m_ui;
     ImportFilePanel& m_panel;
 };
 

@@ -48,9 +48,11 @@ public:
 
     const Counts& counts() const { return m_counts; }
 
+    // The Location prompt; OK keeps the answer in LocationValue, false on Cancel.
+    bool AskLocation();
+
 private:
     void StoreImportRecord(const QString& artist, const QString& title, const QString& path);
-    bool AskLocation();
     // The artist and title that the tag option would store for the file at path; false when
     // the file has no tag.
     bool TagNames(const QString& path, QString& artist, QString& title);

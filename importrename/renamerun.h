@@ -66,6 +66,8 @@ public:
     virtual RenamePromptReply askRename(const RenamePromptRequest& request) = 0;
     // "&Undo Rename" follows whether the log holds pairs of the last run not yet replayed.
     virtual void setUndoEnabled(bool enabled) = 0;
+    // Cache mode: a new cache window for the current import, which then receives its entries.
+    virtual void openCacheWindow() {}
     // Cache mode: the entry goes to the cache window of the current import.
     virtual void addCacheEntry(const CacheEntry& entry) { (void)entry; }
 };

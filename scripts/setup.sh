@@ -5,7 +5,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev
-    mp3info poppler-utils mpg123 tidy sqlite3
+    mp3info poppler-utils mpg123 tidy sqlite3 xorriso fuseiso
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "catalogue/forms/mp3main.h"
 
 #include "importrename/forms/renameui.h"
+#include "importrename/forms/uCache.h"
 #include "importrename/forms/uImpDlg.h"
 #include "importrename/forms/uSep.h"
 #include "importrename/globalrename.h"
@@ -46,6 +47,10 @@ void Tmp3db::importClick()
     QtSeparatorPrompt separator(this);
     QtImportDialog dialog(this);
     RenameDialogs renameDialogs(this, undoRenameEntry);
+    renameDialogs.setCacheWindowMaker([this] {
+        return new Tcache(*this, catalogue, std::make_unique<MainFilePanel>(*this), SaveASCII,
+                          this);
+    });
     RunRenameSteps renameSteps(catalogue, *this, renameDialogs, panel);
     Importer importer(*this, catalogue, panel, separator, &renameSteps);
     importer.importClick(dialog);

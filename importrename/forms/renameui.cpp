@@ -1,5 +1,6 @@
 #include "importrename/forms/renameui.h"
 
+#include "importrename/forms/uCache.h"
 #include "importrename/forms/uRenProm.h"
 #include "importrename/forms/uRename.h"
 #include "platform/progress.h"
@@ -26,6 +27,21 @@ void RenameDialogs::setUndoEnabled(bool enabled)
 {
     if (m_undoEntry)
         m_undoEntry->setEnabled(enabled);
+}
+
+void RenameDialogs::openCacheWindow()
+{
+    if (!m_makeCacheWindow)
+        return;
+    m_cacheWindow = m_makeCacheWindow();
+    if (m_cacheWindow)
+        m_cacheWindow->show();
+}
+
+void RenameDialogs::addCacheEntry(const CacheEntry& entry)
+{
+    if (m_cacheWindow)
+        m_cacheWindow->addEntry(entry);
 }
 
 } // namespace vantuna
