@@ -2,6 +2,8 @@
 
 #include "metadata/id3tag.h"
 
+#include "platform/widgets/application.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,16 +12,6 @@
 #include <QPushButton>
 
 namespace vantuna {
-
-namespace {
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 TRenPrompt::TRenPrompt(const RenamePromptRequest& request, QWidget* owner) : QDialog(owner)
 {

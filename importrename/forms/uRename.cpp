@@ -17,12 +17,6 @@ namespace vantuna {
 
 namespace {
 
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 // A rule's frame with its switch at the left, without a caption of its own.
 QWidget* ruleRow(QCheckBox* check, QGroupBox* group)
 {

@@ -38,6 +38,15 @@ auto guarded(Handler handler)
     };
 }
 
+// A new widget with the design's component name as its object name, for tests and
+// accessibility to find it by.
+template <class W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 // Centres a window on its screen, the first time it is shown.
 void centreOnScreen(QWidget* window);
 

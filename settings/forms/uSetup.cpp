@@ -33,12 +33,6 @@ void ClickLabel::mousePressEvent(QMouseEvent* event)
 
 namespace {
 
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QWidget* page(QTabWidget* tabs, const char* name, const QString& caption)
 {
     auto* sheet = named(new QWidget(tabs), name);
