@@ -1,7 +1,6 @@
 #include "importrename/forms/uRenProm.h"
 
 #include "metadata/id3tag.h"
-
 #include "platform/widgets/application.h"
 
 #include <QBoxLayout>
