@@ -65,6 +65,10 @@ TSetup1::TSetup1(Catalogue& catalogue, QWidget* owner) : QDialog(owner), m_catal
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     PageControl1 = named(new QTabWidget(this), "PageControl1");
+    // Qt has no rows of tabs: widen the dialog to show every tab rather than hide some
+    // behind scroll arrows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl1);
     buildExtendedRename();
     buildTemplates();

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -351,6 +352,20 @@ TEST_F(SetupTest, EnterSavesAndEscapeCancels)
         QTest::keyClick(d.Edit3, key);
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(catalogue.tSetupRenRC->asString() == QStringLiteral("typed"), saved) << key;
+    }
+}
+
+// Qt cannot stack tabs in rows; the user must still see all five without scrolling.
+TEST_F(SetupTest, EveryPageTabIsInView)
+{
+    TSetup1& d = open();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTabBar* bar = d.PageControl1->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        EXPECT_TRUE(bar->rect().contains(tab)) << bar->tabText(i).toStdString();
     }
 }
 
