@@ -253,14 +253,15 @@ void Table::post()
     requireActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    // The views hand over what is still in their editors before the record is checked.
+    for (DataSource* source : m_sources)
+        if (source->onUpdateData)
+            source->onUpdateData();
     for (int i = 0; i < fieldCount(); ++i) {
         const FieldDef& f = m_schema.fields.at(i);
         if (f.required && f.type == FieldType::String && m_editBuffer.at(i).toString().isEmpty())
             throw TableError(QStringLiteral("Field '%1' must have a value").arg(f.name));
     }
-    for (DataSource* source : m_sources)
-        if (source->onUpdateData)
-            source->onUpdateData();
     if (beforePost)
         beforePost(*this);
     for (;;) {

@@ -98,6 +98,22 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 
 DBGrid::~DBGrid() = default;
 
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && m_table && m_table->state() == DataSetState::Browse)
+        reportFailures([this] { m_table->edit(); });
+    return opened;
+}
+
+void DBGrid::commitOpenEditor()
+{
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 static QList<GridColumn> g_noColumns;
 
 const QList<GridColumn>& DBGrid::columns() const
@@ -108,6 +124,8 @@ const QList<GridColumn>& DBGrid::columns() const
 void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
 {
     m_table = table;
+    m_source = std::make_unique<DataSource>(table);
+    m_source->onUpdateData = [this] { commitOpenEditor(); };
     m_columns = columns;
     QList<ModelColumn> modelColumns;
     for (const GridColumn& c : columns)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <functional>
 
 class QToolButton;
@@ -42,20 +43,26 @@ public:
     // The grid column (0-based) of the given field, -1 when none shows it.
     int columnOfField(const QString& fieldName) const;
     void setPickList(int column, const QStringList& items);
+    using QTableView::edit;
 
 signals:
     // A click on a column title: the grid column and its field name (empty for no field).
     void titleClicked(int column, const QString& fieldName);
 
 protected:
+    // An editor opened in a cell starts the edit of its record at once, as the navigator shows.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void followTable(int row);
     void restoreAfterRefusal();
+    // Hands an open cell editor's text to the record when the record is posted.
+    void commitOpenEditor();
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;
+    std::unique_ptr<DataSource> m_source;
     QList<GridColumn> m_columns;
     bool m_following = false;
     bool m_refused = false;

@@ -4,6 +4,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "testsupport.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTest>
@@ -118,6 +119,28 @@ TEST_F(GridTest, EditingInPlacePostsWhenTheRowChanges)
     ASSERT_TRUE(t->locate({QStringLiteral("Artist")}, {QStringLiteral("Artist 0005")}, 0));
     EXPECT_EQ(catalogue->tMp3Album->asString(), QStringLiteral("New Album"));
     EXPECT_EQ(catalogue->tMp3Size->asFloat(), 4000000.0);
+}
+
+TEST_F(GridTest, TypingInACellEditsTheRecordAndPostTakesTheTypedText)
+{
+    Table* t = catalogue->tMp3;
+    const QModelIndex cellIndex =
+        grid.model()->index(3, grid.columnOfField(QStringLiteral("Title")));
+    grid.setCurrentIndex(cellIndex);
+    ASSERT_EQ(t->state(), DataSetState::Browse);
+    grid.edit(cellIndex);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cellIndex));
+    ASSERT_NE(editor, nullptr);
+    // The navigator shows the edit as soon as the cell does.
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    EXPECT_TRUE(navigator.button(NavigateBtn::Post)->isEnabled());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+    // Post while the editor is still open takes what it holds.
+    navigator.button(NavigateBtn::Post)->click();
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    ASSERT_TRUE(t->locate({QStringLiteral("Artist")}, {QStringLiteral("Artist 0003")}, 0));
+    EXPECT_EQ(catalogue->tMp3Title->asString(), QStringLiteral("Typed"));
 }
 
 TEST_F(GridTest, NavigatorButtonsFollowTheTableState)
