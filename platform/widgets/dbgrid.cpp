@@ -106,6 +106,14 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return opened;
 }
 
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache && m_table &&
+        m_table->state() == DataSetState::Edit && !m_table->modified())
+        reportFailures([this] { m_table->cancel(); });
+}
+
 void DBGrid::commitOpenEditor()
 {
     if (QWidget* editor = indexWidget(currentIndex())) {

@@ -52,6 +52,8 @@ signals:
 protected:
     // An editor opened in a cell starts the edit of its record at once, as the navigator shows.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Esc in a cell that changed nothing ends the edit it started.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -134,6 +134,11 @@ TEST_F(GridTest, TypingInACellEditsTheRecordAndPostTakesTheTypedText)
     // The navigator shows the edit as soon as the cell does.
     EXPECT_EQ(t->state(), DataSetState::Edit);
     EXPECT_TRUE(navigator.button(NavigateBtn::Post)->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    grid.edit(cellIndex);
+    editor = qobject_cast<QLineEdit*>(grid.indexWidget(cellIndex));
+    ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Typed"));
     // Post while the editor is still open takes what it holds.
