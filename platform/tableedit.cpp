@@ -147,6 +147,10 @@ double Table::seqForInsert()
     if (m_appending || !m_beforeInsert)
         return maxSeq() + 1;
     const Row& cur = *m_beforeInsert;
+    // Nothing stands before the first record: a log that writes ahead of its newest entry
+    // asks no query.
+    if (m_insertPos == 0)
+        return cur.seq - 1;
     const QList<Row> before = rowsBefore(cur, 1);
     if (before.isEmpty())
         return cur.seq - 1;
