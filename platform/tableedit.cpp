@@ -180,27 +180,30 @@ double Table::seqForInsert()
 
 void Table::postRecord()
 {
-    const QString table = quoted(baseName(m_fileName));
-    QStringList cols;
-    for (const FieldDef& f : m_schema.fields)
-        cols << quoted(f.name);
     Row posted;
     posted.values = m_editBuffer;
     const bool keyless = m_schema.indexes.isEmpty();
+    const auto columns = [this, keyless](bool withSeq) {
+        QStringList cols;
+        for (const FieldDef& f : m_schema.fields)
+            cols << quoted(f.name);
+        if (withSeq && keyless)
+            cols << quoted(SeqColumn);
+        return cols;
+    };
     // Where the posted record stands in the order, when that is known without a count.
     qint64 postedAt = -1;
     if (m_state == DataSetState::Insert) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        if (keyless) {
-            cols << quoted(SeqColumn);
-            marks << QStringLiteral("?");
-            posted.seq = seqForInsert();
+        if (d->insertSql.isEmpty()) {
+            const QStringList cols = columns(true);
+            d->insertSql =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
+                         QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
         }
-        QSqlQuery& q = d->query(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        if (keyless)
+            posted.seq = seqForInsert();
+        QSqlQuery& q = d->query(d->insertSql);
         int i = 0;
         for (const QVariant& v : m_editBuffer)
             q.bindValue(i++, v);
@@ -218,11 +221,14 @@ void Table::postRecord()
         if (keyless && m_insertPos >= 0)
             postedAt = m_insertPos;
     } else {
-        QStringList sets;
-        for (const QString& c : cols)
-            sets << c + QStringLiteral(" = ?");
-        QSqlQuery& q = d->query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                    .arg(table, sets.join(QStringLiteral(", "))));
+        if (d->updateSql.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : columns(false))
+                sets << c + QStringLiteral(" = ?");
+            d->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                               .arg(quoted(baseName(m_fileName)), sets.join(QStringLiteral(", ")));
+        }
+        QSqlQuery& q = d->query(d->updateSql);
         int i = 0;
         for (const QVariant& v : m_editBuffer)
             q.bindValue(i++, v);

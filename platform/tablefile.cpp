@@ -109,7 +109,7 @@ void Table::openConnection(bool forCreate)
     if (!forCreate)
         if (const QString problem = fileProblem(filePath(), m_folder); !problem.isEmpty())
             throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), problem));
-    d->queries.clear();
+    d->forgetQueries();
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     d->db.setDatabaseName(filePath());
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
