@@ -171,7 +171,7 @@ struct Table::Impl
     // The text of the statements a post or a locate runs, built once per connection: a run
     // posts thousands of records with the same few.
     QString insertSql;
-    QString updateSql;
+    QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
 
     void forgetQueries()

@@ -221,17 +221,35 @@ void Table::postRecord()
         if (keyless && m_insertPos >= 0)
             postedAt = m_insertPos;
     } else {
-        if (d->updateSql.isEmpty()) {
-            QStringList sets;
-            for (const QString& c : columns(false))
-                sets << c + QStringLiteral(" = ?");
-            d->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                               .arg(quoted(baseName(m_fileName)), sets.join(QStringLiteral(", ")));
+        // Only the fields that changed are written: the index of a field left alone keeps its
+        // entry, where writing every field would rewrite an entry in each index.
+        quint64 changed = 0;
+        for (int f = 0; f < m_editBuffer.size() && f < m_current->values.size(); ++f) {
+            const QVariant& now = m_editBuffer.at(f);
+            const QVariant& was = m_current->values.at(f);
+            if (f >= 64 || now.metaType() != was.metaType() || now != was)
+                changed |= quint64(1) << qMin(f, 63);
         }
-        QSqlQuery& q = d->query(d->updateSql);
+        if (m_editBuffer.size() != m_current->values.size() || m_editBuffer.size() > 63)
+            changed = ~quint64(0);
+        if (changed == 0)
+            changed = 1; // still written, so a post fails where the table cannot be written
+        auto sql = d->updateSql.find(changed);
+        if (sql == d->updateSql.end()) {
+            const QStringList cols = columns(false);
+            QStringList sets;
+            for (int f = 0; f < cols.size(); ++f)
+                if (changed & (quint64(1) << qMin(f, 63)))
+                    sets << cols.at(f) + QStringLiteral(" = ?");
+            sql = d->updateSql.insert(
+                changed, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                             .arg(quoted(baseName(m_fileName)), sets.join(QStringLiteral(", "))));
+        }
+        QSqlQuery& q = d->query(*sql);
         int i = 0;
-        for (const QVariant& v : m_editBuffer)
-            q.bindValue(i++, v);
+        for (int f = 0; f < m_editBuffer.size(); ++f)
+            if (changed & (quint64(1) << qMin(f, 63)))
+                q.bindValue(i++, m_editBuffer.at(f));
         q.bindValue(i, m_current->rowid);
         if (!q.exec()) {
             const QSqlError e = q.lastError();
