@@ -79,7 +79,7 @@ private:
 // spilling and re-reading them (a third of its time on a large catalogue).
 struct LargerPageCache : PragmaForRun
 {
-    explicit LargerPageCache(const QSqlDatabase& db) : PragmaForRun(db, "cache_size", "-65536") {}
+    explicit LargerPageCache(const QSqlDatabase& db) : PragmaForRun(db, "cache_size", "-262144") {}
 };
 
 // Deleted records are not wiped page by page where that costs extra writes: a catalogue's

@@ -168,6 +168,19 @@ struct Table::Impl
 {
     QSqlDatabase db;
     QHash<QString, QSqlQuery> queries;
+    // The text of the statements a post or a locate runs, built once per connection: a run
+    // posts thousands of records with the same few.
+    QString insertSql;
+    QHash<quint64, QString> updateSql; // by the fields written, one bit each
+    QHash<QString, QString> locateSql;
+
+    void forgetQueries()
+    {
+        queries.clear();
+        insertSql.clear();
+        updateSql.clear();
+        locateSql.clear();
+    }
 
     QSqlQuery& query(const QString& sql)
     {

@@ -147,6 +147,10 @@ double Table::seqForInsert()
     if (m_appending || !m_beforeInsert)
         return maxSeq() + 1;
     const Row& cur = *m_beforeInsert;
+    // Nothing stands before the first record: a log that writes ahead of its newest entry
+    // asks no query.
+    if (m_insertPos == 0)
+        return cur.seq - 1;
     const QList<Row> before = rowsBefore(cur, 1);
     if (before.isEmpty())
         return cur.seq - 1;
@@ -176,27 +180,30 @@ double Table::seqForInsert()
 
 void Table::postRecord()
 {
-    const QString table = quoted(baseName(m_fileName));
-    QStringList cols;
-    for (const FieldDef& f : m_schema.fields)
-        cols << quoted(f.name);
     Row posted;
     posted.values = m_editBuffer;
     const bool keyless = m_schema.indexes.isEmpty();
+    const auto columns = [this, keyless](bool withSeq) {
+        QStringList cols;
+        for (const FieldDef& f : m_schema.fields)
+            cols << quoted(f.name);
+        if (withSeq && keyless)
+            cols << quoted(SeqColumn);
+        return cols;
+    };
     // Where the posted record stands in the order, when that is known without a count.
     qint64 postedAt = -1;
     if (m_state == DataSetState::Insert) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        if (keyless) {
-            cols << quoted(SeqColumn);
-            marks << QStringLiteral("?");
-            posted.seq = seqForInsert();
+        if (d->insertSql.isEmpty()) {
+            const QStringList cols = columns(true);
+            d->insertSql =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
+                         QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
         }
-        QSqlQuery& q = d->query(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        if (keyless)
+            posted.seq = seqForInsert();
+        QSqlQuery& q = d->query(d->insertSql);
         int i = 0;
         for (const QVariant& v : m_editBuffer)
             q.bindValue(i++, v);
@@ -214,14 +221,35 @@ void Table::postRecord()
         if (keyless && m_insertPos >= 0)
             postedAt = m_insertPos;
     } else {
-        QStringList sets;
-        for (const QString& c : cols)
-            sets << c + QStringLiteral(" = ?");
-        QSqlQuery& q = d->query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                    .arg(table, sets.join(QStringLiteral(", "))));
+        // Only the fields that changed are written: the index of a field left alone keeps its
+        // entry, where writing every field would rewrite an entry in each index.
+        quint64 changed = 0;
+        for (int f = 0; f < m_editBuffer.size() && f < m_current->values.size(); ++f) {
+            const QVariant& now = m_editBuffer.at(f);
+            const QVariant& was = m_current->values.at(f);
+            if (f >= 64 || now.metaType() != was.metaType() || now != was)
+                changed |= quint64(1) << qMin(f, 63);
+        }
+        if (m_editBuffer.size() != m_current->values.size() || m_editBuffer.size() > 63)
+            changed = ~quint64(0);
+        if (changed == 0)
+            changed = 1; // still written, so a post fails where the table cannot be written
+        auto sql = d->updateSql.find(changed);
+        if (sql == d->updateSql.end()) {
+            const QStringList cols = columns(false);
+            QStringList sets;
+            for (int f = 0; f < cols.size(); ++f)
+                if (changed & (quint64(1) << qMin(f, 63)))
+                    sets << cols.at(f) + QStringLiteral(" = ?");
+            sql = d->updateSql.insert(
+                changed, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                             .arg(quoted(baseName(m_fileName)), sets.join(QStringLiteral(", "))));
+        }
+        QSqlQuery& q = d->query(*sql);
         int i = 0;
-        for (const QVariant& v : m_editBuffer)
-            q.bindValue(i++, v);
+        for (int f = 0; f < m_editBuffer.size(); ++f)
+            if (changed & (quint64(1) << qMin(f, 63)))
+                q.bindValue(i++, m_editBuffer.at(f));
         q.bindValue(i, m_current->rowid);
         if (!q.exec()) {
             const QSqlError e = q.lastError();

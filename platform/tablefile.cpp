@@ -109,7 +109,7 @@ void Table::openConnection(bool forCreate)
     if (!forCreate)
         if (const QString problem = fileProblem(filePath(), m_folder); !problem.isEmpty())
             throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), problem));
-    d->queries.clear();
+    d->forgetQueries();
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     d->db.setDatabaseName(filePath());
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
@@ -147,6 +147,9 @@ void Table::openConnection(bool forCreate)
                  qPrintable(filePath()), qPrintable(mode));
     }
     pragma(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Each post touches a page of every index; a large catalogue's indexes stay in memory
+    // instead of being read back from the file on every miss.
+    pragma(QStringLiteral("PRAGMA cache_size=-65536"));
     if (m_exclusive) {
         if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
             fail(" for exclusive use");

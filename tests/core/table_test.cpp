@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vantuna;
 
@@ -380,6 +381,61 @@ TEST_F(TableTest, PostCancelAndTheEditBuffer)
     t->edit();
     t->next();
     EXPECT_EQ(before, 1);
+}
+
+// A post writes what the edit changed and keeps the rest, whatever mix of fields changed;
+// another connection reads the record as the edit left it.
+TEST_F(TableTest, EditPostsTheChangedFieldsAndKeepsTheOthers)
+{
+    addSongs();
+    Table* t = catalogue->tMp3;
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        QString album, comment, title;
+        double size;
+    };
+    const QList<Change> changes = {
+        {"one text field", [&] { catalogue->tMp3Album->setAsString(QStringLiteral("Grey")); },
+         QStringLiteral("Grey"), QString(), QStringLiteral("alpha"), 4000000},
+        {"a field that was empty",
+         [&] { catalogue->tMp3Comment->setAsString(QStringLiteral("NICE")); },
+         QStringLiteral("Grey"), QStringLiteral("NICE"), QStringLiteral("alpha"), 4000000},
+        {"a number and the letter case of a key field",
+         [&] {
+             catalogue->tMp3Size->setAsFloat(7);
+             catalogue->tMp3Title->setAsString(QStringLiteral("ALPHA"));
+         },
+         QStringLiteral("Grey"), QStringLiteral("NICE"), QStringLiteral("ALPHA"), 7},
+        {"changed and changed back",
+         [&] {
+             catalogue->tMp3Album->setAsString(QStringLiteral("x"));
+             catalogue->tMp3Album->setAsString(QStringLiteral("Grey"));
+         },
+         QStringLiteral("Grey"), QStringLiteral("NICE"), QStringLiteral("ALPHA"), 7},
+    };
+    ASSERT_TRUE(t->locate({QStringLiteral("Title"), QStringLiteral("Artist")},
+                          {QStringLiteral("alpha"), QStringLiteral("Abba")}, {}));
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        t->edit();
+        c.apply();
+        t->post();
+        Table other(folder.path(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+        other.open();
+        ASSERT_TRUE(other.locate({QStringLiteral("Artist"), QStringLiteral("Where")},
+                                 {QStringLiteral("Abba"), QStringLiteral("cd1")}, {}));
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Title"))->asString(), c.title);
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Album"))->asString(), c.album);
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Comment"))->asString(), c.comment);
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Size"))->asFloat(), c.size);
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Genre"))->asString(), QStringLiteral("rock"));
+        EXPECT_EQ(other.fieldByName(QStringLiteral("Year"))->asString(), QStringLiteral("1999"));
+        other.close();
+        EXPECT_EQ(catalogue->tMp3Album->asString(), c.album);
+    }
+    EXPECT_EQ(t->recordCount(), 6);
 }
 
 TEST_F(TableTest, TextIsCutToItsFieldWidthByCharacters)
