@@ -120,34 +120,38 @@ QVariantList Table::keyOf(const Row& row) const
     return key;
 }
 
+Table::Row Table::readRow(const QSqlQuery& query) const
+{
+    Row row;
+    const int n = fieldCount();
+    row.rowid = query.value(0).toLongLong();
+    row.values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = query.value(i + 1);
+        switch (m_schema.fields.at(i).type) {
+        case FieldType::String:
+            row.values << v.toString();
+            break;
+        case FieldType::Float:
+            row.values << v.toDouble();
+            break;
+        case FieldType::Integer:
+            row.values << v.toInt();
+            break;
+        case FieldType::Boolean:
+            row.values << (v.toInt() != 0);
+            break;
+        }
+    }
+    row.seq = query.value(n + 1).toDouble();
+    return row;
+}
+
 QList<Table::Row> Table::readRows(QSqlQuery& query) const
 {
     QList<Row> rows;
-    const int n = fieldCount();
-    while (query.next()) {
-        Row row;
-        row.rowid = query.value(0).toLongLong();
-        row.values.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = query.value(i + 1);
-            switch (m_schema.fields.at(i).type) {
-            case FieldType::String:
-                row.values << v.toString();
-                break;
-            case FieldType::Float:
-                row.values << v.toDouble();
-                break;
-            case FieldType::Integer:
-                row.values << v.toInt();
-                break;
-            case FieldType::Boolean:
-                row.values << (v.toInt() != 0);
-                break;
-            }
-        }
-        row.seq = query.value(n + 1).toDouble();
-        rows << row;
-    }
+    while (query.next())
+        rows << readRow(query);
     query.finish();
     return rows;
 }

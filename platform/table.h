@@ -302,6 +302,7 @@ private:
     QVariant fieldValue(int index) const;
     QVariantList defaultValues() const;
     QVariantList keyOf(const Row& row) const;
+    Row readRow(const class QSqlQuery& query) const;
     QList<Row> readRows(class QSqlQuery& query) const;
     void setCurrent(const Row& row);
     void clearCurrent();

@@ -353,7 +353,6 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
             parts << WalkPart{keysetSql(select, table, spec, level, false, true, true),
                               key.mid(0, level + 1)};
     }
-    const int n = fieldCount();
 
 #ifdef VANTUNA_SQLITE_HANDLE
     // Straight through the engine: a million rows through the query layer cost a variant
@@ -454,31 +453,9 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         for (int i = 0; i < part.binds.size(); ++i)
             q.bindValue(i, part.binds.at(i));
         execOrThrow(q, m_fileName);
-        while (q.next()) {
-            Row row;
-            row.rowid = q.value(0).toLongLong();
-            row.values.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                const QVariant v = q.value(i + 1);
-                switch (m_schema.fields.at(i).type) {
-                case FieldType::String:
-                    row.values << v.toString();
-                    break;
-                case FieldType::Float:
-                    row.values << v.toDouble();
-                    break;
-                case FieldType::Integer:
-                    row.values << v.toInt();
-                    break;
-                case FieldType::Boolean:
-                    row.values << (v.toInt() != 0);
-                    break;
-                }
-            }
-            row.seq = q.value(n + 1).toDouble();
-            if (!visit(row))
+        while (q.next())
+            if (!visit(readRow(q)))
                 return;
-        }
     }
 }
 
