@@ -14,29 +14,6 @@ using namespace vantuna;
 
 namespace {
 
-// Busy windows as a run opens and closes them.
-struct BusyLog
-{
-    QStringList captions;
-    std::vector<BusyClip> clips;
-    int open = 0;
-};
-
-class LoggedProgress final : public Progress
-{
-public:
-    explicit LoggedProgress(BusyLog& log) : m_log(log) { ++m_log.open; }
-    ~LoggedProgress() override { --m_log.open; }
-    void setLabel(const QString&) override {}
-    void step() override {}
-    void keepPainting() override {}
-    void pauseAnimation() override {}
-    void resumeAnimation() override {}
-
-private:
-    BusyLog& m_log;
-};
-
 class FindTest : public ::testing::Test
 {
 protected:
@@ -47,13 +24,7 @@ protected:
         c->OpenTables();
         c->SortColumn = colArtist;
         c->ApplySortOrder();
-        m_previous = setProgressFactory([this](const QString& caption, BusyClip clip, int) {
-            busy.captions << caption;
-            busy.clips.push_back(clip);
-            return std::make_unique<LoggedProgress>(busy);
-        });
     }
-    void TearDown() override { setProgressFactory(m_previous); }
 
     void add(const QString& artist, const QString& title, const QString& where = QString(),
              double size = 0)
@@ -79,8 +50,7 @@ protected:
     test::TempProgramFolder folder;
     test::ScriptedPrompter prompts;
     std::unique_ptr<Catalogue> c;
-    BusyLog busy;
-    ProgressFactory m_previous;
+    test::ProgressRecorder busy;
 };
 
 TEST_F(FindTest, FindsInArtistOrTitleFoldingOnlyAtoZ)
@@ -129,7 +99,7 @@ TEST_F(FindTest, StartsAtTheCurrentRecordAndWrapsAfterTheLast)
     // The search shows the busy window and leaves the grid's updates running.
     EXPECT_EQ(busy.captions, QStringList({"Finding Text...", "Finding Text..."}));
     EXPECT_EQ(busy.clips.front(), BusyClip::FindFile);
-    EXPECT_EQ(busy.open, 0);
+    EXPECT_EQ(busy.open(), 0);
     EXPECT_FALSE(c->tMp3->controlsDisabled());
 }
 
@@ -150,7 +120,7 @@ TEST_F(FindTest, MissEndsOnTheStartRecordItselfNotOnALookAlike)
     EXPECT_FALSE(FindText(*c));
     EXPECT_EQ(current(), "Same/Song/cd1");
     EXPECT_EQ(prompts.texts("show"), QStringList{"Text not found"});
-    EXPECT_EQ(busy.open, 0);
+    EXPECT_EQ(busy.open(), 0);
     EXPECT_FALSE(c->tMp3->controlsDisabled());
 }
 

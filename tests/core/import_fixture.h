@@ -68,29 +68,6 @@ public:
     }
 };
 
-// Counts the busy windows opened and closed and the labels shown.
-class ImportRunProgress final : public Progress
-{
-public:
-    struct Log
-    {
-        int opened = 0;
-        int closed = 0;
-        QStringList captions;
-        QStringList labels;
-    };
-    explicit ImportRunProgress(Log& log) : m_log(log) { ++m_log.opened; }
-    ~ImportRunProgress() override { ++m_log.closed; }
-    void setLabel(const QString& text) override { m_log.labels << text; }
-    void step() override {}
-    void keepPainting() override {}
-    void pauseAnimation() override {}
-    void resumeAnimation() override {}
-
-private:
-    Log& m_log;
-};
-
 class ImportTest : public ::testing::Test
 {
 protected:
@@ -101,14 +78,9 @@ protected:
         catalogue.OpenTables();
         catalogue.StartUpOrder();
         root = QDir(tree.path()).canonicalPath();
-        previousFactory = setProgressFactory([this](const QString& caption, BusyClip, int) {
-            busy.captions << caption;
-            return std::unique_ptr<Progress>(new ImportRunProgress(busy));
-        });
     }
     void TearDown() override
     {
-        setProgressFactory(previousFactory);
         QDir::setCurrent(startFolder);
     }
 
@@ -181,13 +153,12 @@ protected:
     MainState state;
     ScriptedPrompter prompts;
     ScriptedSeparator separator;
-    ImportRunProgress::Log busy;
+    ProgressRecorder busy;
     QTemporaryDir tree;
     QString root;
     QString startFolder;
     Importer::Counts lastCounts;
     qsizetype selectedAfter = -1;
-    ProgressFactory previousFactory;
 };
 
 } // namespace vantuna::test

@@ -17,22 +17,6 @@ using namespace vantuna;
 
 namespace {
 
-class CountedProgress final : public Progress
-{
-public:
-    CountedProgress(int& open, int& painted) : m_open(open), m_painted(painted) { ++m_open; }
-    ~CountedProgress() override { --m_open; }
-    void setLabel(const QString&) override {}
-    void step() override {}
-    void keepPainting() override { ++m_painted; }
-    void pauseAnimation() override {}
-    void resumeAnimation() override {}
-
-private:
-    int& m_open;
-    int& m_painted;
-};
-
 // Remembers the text each input box starts with.
 class DefaultsPrompter final : public Prompter
 {
@@ -106,13 +90,7 @@ protected:
         c->OpenTables();
         c->SortColumn = colArtist;
         c->ApplySortOrder();
-        m_previous = setProgressFactory([this](const QString& caption, BusyClip clip, int) {
-            captions << caption;
-            clips.push_back(clip);
-            return std::make_unique<CountedProgress>(open, painted);
-        });
     }
-    void TearDown() override { setProgressFactory(m_previous); }
 
     void add(const QString& artist, const QString& where, const QString& title = "Song")
     {
@@ -138,11 +116,7 @@ protected:
 
     test::TempProgramFolder folder;
     std::unique_ptr<Catalogue> c;
-    QStringList captions;
-    std::vector<BusyClip> clips;
-    int open = 0;
-    int painted = 0;
-    ProgressFactory m_previous;
+    test::ProgressRecorder busy;
 };
 
 TEST_F(LocationTest, DeleteComparesTheWholeLocationWithCase)
@@ -175,11 +149,11 @@ TEST_F(LocationTest, DeleteComparesTheWholeLocationWithCase)
         add("h", "été");
         DeleteLocation(*c, QString::fromUtf8(k.answer));
         EXPECT_EQ(records(), sorted(k.left));
-        EXPECT_EQ(open, 0);
+        EXPECT_EQ(busy.open(), 0);
         EXPECT_FALSE(c->tMp3->controlsDisabled());
     }
-    EXPECT_EQ(captions.first(), "Deleting...");
-    EXPECT_EQ(clips.front(), BusyClip::DeleteFile);
+    EXPECT_EQ(busy.captions.first(), "Deleting...");
+    EXPECT_EQ(busy.clips.front(), BusyClip::DeleteFile);
 }
 
 TEST_F(LocationTest, ALargeDeleteKeepsTheBusyWindowPainting)
@@ -189,7 +163,7 @@ TEST_F(LocationTest, ALargeDeleteKeepsTheBusyWindowPainting)
         add(QStringLiteral("artist %1").arg(i), i % 5 ? "big" : "other");
     c->tMp3->commitBatch();
     EXPECT_EQ(DeleteLocation(*c, QStringLiteral("big")), 8000);
-    EXPECT_GE(painted, 1);
+    EXPECT_GE(busy.painted, 1);
     EXPECT_EQ(c->tMp3->recordCount(), 2000);
     EXPECT_EQ(c->tMp3Artist->asString(), "artist 9995"); // the last record, where a walk ends
 }
@@ -277,7 +251,7 @@ TEST_F(LocationTest, DeleteHeldElsewhereRestoresTheScreen)
         OtherWriter other(c->tMp3->filePath());
         EXPECT_THROW(DeleteLocation(*c, QStringLiteral("cd1")), TableError);
     }
-    EXPECT_EQ(open, 0);
+    EXPECT_EQ(busy.open(), 0);
     EXPECT_FALSE(c->tMp3->controlsDisabled());
     EXPECT_EQ(records(), QStringList({"a=cd1", "b=cd1"}));
 }

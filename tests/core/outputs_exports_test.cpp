@@ -68,8 +68,8 @@ TEST_F(AsciiExportTest, ColumnarLinesKeepTheirLengthOverExtremeRecords)
     const QString big = FormatThousands(4294967295LL);
     EXPECT_EQ(big.size(), 13);
     EXPECT_TRUE(out.join(u'\n').contains(big + QStringLiteral(" WWWW")));
-    EXPECT_EQ(captions.last(), QStringLiteral("Exporting ASCII..."));
-    EXPECT_EQ(maxima.last(), 4);
+    EXPECT_EQ(busy.captions.last(), QStringLiteral("Exporting ASCII..."));
+    EXPECT_EQ(busy.maxima.last(), 4);
     expectScreenRestored();
 }
 
@@ -111,7 +111,7 @@ TEST_F(AsciiExportTest, EmptyCatalogueGivesTheHeaderAlone)
 {
     setLayout(0, QString());
     EXPECT_EQ(exported().size(), 1);
-    EXPECT_EQ(maxima.last(), 0);
+    EXPECT_EQ(busy.maxima.last(), 0);
 }
 
 TEST_F(AsciiExportTest, WriteFailureClosesTheBusyWindowAndResumesTheGrid)
@@ -193,7 +193,7 @@ TEST_F(HtmlExportTest, PageWithoutRecordsHoldsTheHeaderAndFooterLines)
     add({QStringLiteral("A"), QStringLiteral("T"), QStringLiteral("0123456789")});
     // Longer than the Location field: nothing can match.
     EXPECT_EQ(exported(QStringLiteral("0123456789X")), want);
-    EXPECT_EQ(captions.last(), QStringLiteral("Exporting Html..."));
+    EXPECT_EQ(busy.captions.last(), QStringLiteral("Exporting Html..."));
     expectScreenRestored();
 }
 

@@ -38,18 +38,8 @@ protected:
         catalogue->CreateMissingFiles();
         catalogue->OpenTables();
         catalogue->StartUpOrder();
-        m_previousFactory = setProgressFactory(
-            [this](const QString& caption, BusyClip, int max) -> std::unique_ptr<Progress> {
-                captions << caption;
-                maxima << max;
-                return std::make_unique<CountingProgress>(*this);
-            });
     }
-    void TearDown() override
-    {
-        setProgressFactory(m_previousFactory);
-        catalogue.reset();
-    }
+    void TearDown() override { catalogue.reset(); }
 
     void add(const Song& s)
     {
@@ -87,33 +77,15 @@ protected:
     // The screen state every run must leave, however it ended.
     void expectScreenRestored() const
     {
-        EXPECT_EQ(openBusy, 0) << "busy window left open";
+        EXPECT_EQ(busy.open(), 0) << "busy window left open";
         EXPECT_FALSE(catalogue->tMp3->controlsDisabled()) << "grid updates left suspended";
     }
 
     TempProgramFolder folder;
     QTemporaryDir scratch;
     std::unique_ptr<Catalogue> catalogue;
-    QStringList captions;
-    QList<int> maxima;
-    int openBusy = 0;
+    ProgressRecorder busy;
 
-private:
-    class CountingProgress final : public Progress
-    {
-    public:
-        explicit CountingProgress(OutputsTest& test) : m_test(test) { ++m_test.openBusy; }
-        ~CountingProgress() override { --m_test.openBusy; }
-        void setLabel(const QString&) override {}
-        void step() override {}
-        void keepPainting() override {}
-        void pauseAnimation() override {}
-        void resumeAnimation() override {}
-
-    private:
-        OutputsTest& m_test;
-    };
-    ProgressFactory m_previousFactory;
 };
 
 // The outside tool when installed, else empty (its tests skip).

@@ -101,8 +101,8 @@ TEST_F(VntTest, ExportWritesOneRecordPerSongInTheCurrentOrder)
         ASSERT_EQ(data.size(), 3 * VntRecordSize);
         EXPECT_EQ(DecodeVntRecord(data.constData()).artist, QLatin1String(first));
     }
-    EXPECT_EQ(captions.last(), QStringLiteral("Exporting Vnt..."));
-    EXPECT_EQ(maxima.last(), 3);
+    EXPECT_EQ(busy.captions.last(), QStringLiteral("Exporting Vnt..."));
+    EXPECT_EQ(busy.maxima.last(), 3);
     expectScreenRestored();
 }
 
@@ -186,8 +186,8 @@ TEST_F(VntTest, PresentRecordsAreSkippedByCaseBlindPrefixUnderAnyLocation)
     // Again, under another Location: nothing new.
     EXPECT_EQ(ImportVnt(*catalogue, path, QStringLiteral("other")), 0);
     EXPECT_EQ(songs(), want);
-    EXPECT_EQ(captions.last(), QStringLiteral("Importing Vnt..."));
-    EXPECT_EQ(maxima.last(), -1);
+    EXPECT_EQ(busy.captions.last(), QStringLiteral("Importing Vnt..."));
+    EXPECT_EQ(busy.maxima.last(), -1);
     expectScreenRestored();
 }
 

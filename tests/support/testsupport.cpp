@@ -115,4 +115,38 @@ QStringList ScriptedPrompter::texts(const QString& kind) const
     return out;
 }
 
+namespace {
+
+class RecordedProgress final : public Progress
+{
+public:
+    explicit RecordedProgress(ProgressRecorder& log) : m_log(log) { ++m_log.opened; }
+    ~RecordedProgress() override { ++m_log.closed; }
+    void setLabel(const QString& text) override { m_log.labels << text; }
+    void step() override { ++m_log.steps; }
+    void keepPainting() override { ++m_log.painted; }
+    void pauseAnimation() override {}
+    void resumeAnimation() override {}
+
+private:
+    ProgressRecorder& m_log;
+};
+
+} // namespace
+
+ProgressRecorder::ProgressRecorder()
+    : m_previous(setProgressFactory([this](const QString& caption, BusyClip clip, int max) {
+          captions << caption;
+          clips.push_back(clip);
+          maxima << max;
+          return std::unique_ptr<Progress>(new RecordedProgress(*this));
+      }))
+{
+}
+
+ProgressRecorder::~ProgressRecorder()
+{
+    setProgressFactory(std::move(m_previous));
+}
+
 } // namespace vantuna::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/progress.h"
 #include "platform/prompter.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <vector>
 
 namespace vantuna::test {
 
@@ -40,10 +42,10 @@ public:
         MsgButtons buttons = 0;
     };
     std::vector<Shown> shown;
-    std::deque<MsgButton> answers;    // for messageDlg; mbOK (or the first button) when empty
-    std::deque<QString> inputs;       // for inputQuery; cancel when empty
-    std::deque<QString> files;        // for the file and folder dialogs; cancel when empty
-    std::deque<int> fileTypes;        // for saveFileOfType; the type shown first when empty
+    std::deque<MsgButton> answers; // for messageDlg; mbOK (or the first button) when empty
+    std::deque<QString> inputs;    // for inputQuery; cancel when empty
+    std::deque<QString> files;     // for the file and folder dialogs; cancel when empty
+    std::deque<int> fileTypes;     // for saveFileOfType; the type shown first when empty
 
     MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& message) override;
@@ -61,6 +63,30 @@ public:
 
 private:
     Prompter* m_previous;
+};
+
+// Records every busy window a run opens, for the life of the recorder.
+class ProgressRecorder
+{
+public:
+    ProgressRecorder();
+    ~ProgressRecorder();
+    ProgressRecorder(const ProgressRecorder&) = delete;
+    ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+
+    QStringList captions;
+    std::vector<BusyClip> clips;
+    QList<int> maxima;
+    QStringList labels;
+    int steps = 0;
+    int painted = 0;
+    int opened = 0;
+    int closed = 0;
+    // Busy windows still open.
+    int open() const { return opened - closed; }
+
+private:
+    ProgressFactory m_previous;
 };
 
 } // namespace vantuna::test
