@@ -2,12 +2,12 @@
 // Location commands timed as the buttons run them.
 
 #include "bench.h"
+#include "benchprompter.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/find.h"
 #include "catalogue/locationops.h"
 #include "platform/programfolder.h"
-#include "platform/prompter.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -19,23 +19,6 @@
 
 namespace vantuna::bench {
 namespace {
-
-// Answers nothing and shows nothing: the messages would only slow the figures.
-class QuietPrompter final : public Prompter
-{
-public:
-    MsgButton messageDlg(const QString&, MsgType, MsgButtons) override { return mbOK; }
-    void showMessage(const QString& message) override { lastMessage = message; }
-    bool inputQuery(const QString&, const QString&, QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void showError(const QString& message) override { lastMessage = message; }
-    QString lastMessage;
-};
 
 constexpr const char* Needle = "qxjz";
 const QString TenPercent = QStringLiteral("Bench10");
@@ -123,8 +106,9 @@ int run(const QStringList& args)
     }
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    QuietPrompter quiet;
-    setPrompter(&quiet);
+    // The messages would only slow the figures.
+    BenchPrompter quiet;
+    quiet.echo = false;
     QElapsedTimer timer;
     {
         Catalogue setup(ProgramFolder());
@@ -207,7 +191,6 @@ int run(const QStringList& args)
            QStringLiteral("%1 deleted, %2 left").arg(left).arg(t.recordCount()));
 
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    setPrompter(nullptr);
     return 0;
 }
 

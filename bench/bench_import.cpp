@@ -5,6 +5,7 @@
 // each with an ID3v1 tag of its own.
 
 #include "bench.h"
+#include "benchprompter.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/mainstate.h"
@@ -14,7 +15,6 @@
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
-#include "platform/prompter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,40 +24,6 @@
 
 namespace vantuna::bench {
 namespace {
-
-// Answers the Location prompt; every other question is a failure of the benchmark.
-class BenchPrompter final : public Prompter
-{
-public:
-    explicit BenchPrompter(QString location) : m_location(std::move(location)) {}
-    MsgButton messageDlg(const QString& message, MsgType, MsgButtons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message));
-        return mbOK;
-    }
-    void showMessage(const QString& message) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message));
-    }
-    bool inputQuery(const QString&, const QString&, QString& value) override
-    {
-        value = m_location;
-        return true;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void showError(const QString& message) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-    }
-
-private:
-    QString m_location;
-};
 
 class StandingAnswer final : public SeparatorPrompt
 {
@@ -99,14 +65,13 @@ int runImport(const QStringList& args)
         enterFolder(dir);
         FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
         StandingAnswer separator(answer);
-        BenchPrompter prompts(args.at(1));
-        Prompter* previous = setPrompter(&prompts);
+        BenchPrompter prompts; // answers the Location prompt
+        prompts.typed = args.at(1);
         Importer importer(state, catalogue, panel, separator);
         QElapsedTimer timer;
         timer.start();
         importer.ImportFolderTree();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        setPrompter(previous);
         const Importer::Counts& n = importer.counts();
         std::printf("records in catalogue: %lld, peak memory %.1f MiB\n",
                     catalogue.tMp3->recordCount(), peakMemoryMiB());

@@ -3,10 +3,10 @@
 // Clear over all of them, each as files per second.
 
 #include "bench.h"
+#include "benchprompter.h"
 
 #include "catalogue/mainstate.h"
 #include "metadata/infoselection.h"
-#include "platform/prompter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,29 +18,6 @@
 
 namespace vantuna::bench {
 namespace {
-
-// Says Yes to every question and chooses the one source file.
-class YesPrompter final : public Prompter
-{
-public:
-    QString source;
-    MsgButton messageDlg(const QString&, MsgType, MsgButtons buttons) override
-    {
-        return (buttons & mbYes) ? mbYes : mbOK;
-    }
-    void showMessage(const QString&) override {}
-    bool inputQuery(const QString&, const QString&, QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return source; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void showError(const QString& message) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-};
 
 // One MPEG-1 layer 3 frame header at 128 kbit/s, 44.1 kHz, then a hole, then a tag.
 bool makeFile(const QString& path, qint64 size, const QByteArray& tag)
@@ -95,9 +72,11 @@ int runInfoSelection(const QStringList& args)
 
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(folder);
-    YesPrompter prompts;
-    prompts.source = source;
-    Prompter* previous = setPrompter(&prompts);
+    // Yes to every question, and the one source file chosen.
+    BenchPrompter prompts;
+    prompts.echo = false;
+    prompts.answerYes = true;
+    prompts.chosenFile = source;
     MainState state;
     state.TemplateList = {QStringLiteral("artist - title")};
 
@@ -107,7 +86,6 @@ int runInfoSelection(const QStringList& args)
     const double import = timed([&] { ImportTagForSelection(state, folder, names); });
     const double clear = timed([&] { ClearSelectionTags(state, names); });
 
-    setPrompter(previous);
     QDir::setCurrent(previousFolder);
     std::printf("files %d, %s, %s, total %s\n", n, qPrintable(BytesText(totals.bytes)),
                 qPrintable(state.SelectionSizeText), qPrintable(state.SelectionTimeText));

@@ -3,6 +3,7 @@
 // vantuna-bench makerenametree DIR [FOLDERS [FILES]]: the fixture, "artist_NNN_-_title_NNNNN.mp3".
 
 #include "bench.h"
+#include "benchprompter.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/mainstate.h"
@@ -12,7 +13,6 @@
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
-#include "platform/prompter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,30 +23,6 @@
 
 namespace vantuna::bench {
 namespace {
-
-// Says yes to the undo's question; anything else is printed.
-class YesPrompter final : public Prompter
-{
-public:
-    MsgButton messageDlg(const QString& message, MsgType, MsgButtons buttons) override
-    {
-        if (!(buttons & mbYes))
-            std::printf("%s\n", qPrintable(message));
-        return buttons & mbYes ? mbYes : mbOK;
-    }
-    void showMessage(const QString& message) override { std::printf("%s\n", qPrintable(message)); }
-    bool inputQuery(const QString&, const QString&, QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    void showError(const QString& message) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-    }
-};
 
 class FixedOptions final : public RenameUi
 {
@@ -100,8 +76,8 @@ int runRename(const QStringList& args)
         MainState state;
         enterFolder(dir);
         FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
-        YesPrompter prompts;
-        Prompter* previous = setPrompter(&prompts);
+        BenchPrompter prompts; // yes to the undo's question
+        prompts.answerYes = true;
         FixedOptions options;
         NoSeparator separator;
 
@@ -118,7 +94,6 @@ int runRename(const QStringList& args)
         timer.restart();
         RenameRun(catalogue, state, options).UndoRename();
         const double undoSeconds = double(timer.nsecsElapsed()) / 1e9;
-        setPrompter(previous);
         const bool restored = treeNames(dir) == before;
 
         std::printf("files %lld, renamed %lld (names changed %lld)\n", qint64(before.size()),

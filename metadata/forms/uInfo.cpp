@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QTransform>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -50,24 +51,10 @@ QIcon arrowIcon(bool pointsLeft)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn pointing left; the right arrow is its mirror image.
+    const QPolygonF left({{1, 8}, {8, 1}, {8, 5}, {15, 5}, {15, 11}, {8, 11}, {8, 15}});
     QPainterPath arrow;
-    if (pointsLeft) {
-        arrow.moveTo(1, 8);
-        arrow.lineTo(8, 1);
-        arrow.lineTo(8, 5);
-        arrow.lineTo(15, 5);
-        arrow.lineTo(15, 11);
-        arrow.lineTo(8, 11);
-        arrow.lineTo(8, 15);
-    } else {
-        arrow.moveTo(15, 8);
-        arrow.lineTo(8, 1);
-        arrow.lineTo(8, 5);
-        arrow.lineTo(1, 5);
-        arrow.lineTo(1, 11);
-        arrow.lineTo(8, 11);
-        arrow.lineTo(8, 15);
-    }
+    arrow.addPolygon(pointsLeft ? left : QTransform(-1, 0, 0, 1, 16, 0).map(left));
     arrow.closeSubpath();
     p.setPen(QPen(QColor(0x80, 0, 0), 1));
     p.setBrush(QColor(0xe0, 0x10, 0x10));
