@@ -451,7 +451,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         if (!q.prepare(part.sql))
             throw TableError(engineMessage(q.lastError(), m_fileName));
         for (int i = 0; i < part.binds.size(); ++i)
-            q.bindValue(i, part.binds.at(i));
+            bindValue(q, i, part.binds.at(i));
         execOrThrow(q, m_fileName);
         while (q.next())
             if (!visit(readRow(q)))
