@@ -23,19 +23,6 @@ void Table::open()
     if (!exists())
         throw TableError(QStringLiteral("Table does not exist: %1").arg(filePath()));
     openConnection(false);
-    const QSqlRecord record = d->db.record(baseName(m_fileName));
-    QString problem;
-    if (record.isEmpty())
-        problem = QStringLiteral("the file holds no table %1").arg(baseName(m_fileName));
-    for (const FieldDef& f : m_schema.fields)
-        if (problem.isEmpty() && !record.contains(f.name))
-            problem = QStringLiteral("field '%1' is missing").arg(f.name);
-    if (problem.isEmpty() && m_schema.indexes.isEmpty() && !record.contains(SeqColumn))
-        problem = QStringLiteral("its order column is missing");
-    if (!problem.isEmpty()) {
-        releaseConnection();
-        throw TableError(QStringLiteral("Cannot open table %1: %2").arg(m_fileName, problem));
-    }
     m_state = DataSetState::Browse;
     m_count = -1;
     first();

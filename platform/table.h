@@ -308,7 +308,10 @@ private:
     void clearCurrent();
     void postRecord();
     double seqForInsert();
-    void openConnection(bool forCreate);
+    // checked: the file must hold this table with its fields and indexes, found before
+    // anything is written to it.
+    void openConnection(bool forCreate, bool checked = true);
+    QString structureProblem() const;
 
     QString m_folder;
     QString m_fileName;
