@@ -27,6 +27,8 @@ void Table::open()
     m_count = -1;
     first();
     emit stateChanged();
+    // Views that showed the closed table empty show its records again.
+    notifyDataSet();
 }
 
 void Table::close()

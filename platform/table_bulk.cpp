@@ -311,6 +311,20 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
 
     const LargerPageCache cache(d->db);
     const QString match = QStringLiteral("%1 = ? AND %1 = ? COLLATE BINARY").arg(col);
+    // Changing records at once is posting them, for the views too: they hear of it before.
+    {
+        QSqlQuery& q = d->query(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, match));
+        bindValue(q, 0, oldValue);
+        bindValue(q, 1, oldValue);
+        execOrThrow(q, m_fileName);
+        const bool any = q.next() && q.value(0).toInt() != 0;
+        q.finish();
+        if (any)
+            for (DataSource* source : m_sources)
+                if (source->onUpdateData)
+                    source->onUpdateData();
+    }
     qint64 changed = 0;
     std::optional<QVariantList> done; // the key of the last record dealt with
     try {
