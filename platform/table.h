@@ -277,9 +277,9 @@ public:
         const;
     // The same in the order of a named index, whatever the order in use: with only the
     // index's own fields named, the index alone is read, not the records.
-    void scanIndexed(const QString& indexName, const QStringList& fields,
-                     const std::function<bool(qint64 rowid, const QVariantList& values)>& visit)
-        const;
+    void
+    scanIndexed(const QString& indexName, const QStringList& fields,
+                const std::function<bool(qint64 rowid, const QVariantList& values)>& visit) const;
 
 signals:
     // The set of records or their order changed: views reload.

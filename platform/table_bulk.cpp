@@ -313,8 +313,8 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
     const QString match = QStringLiteral("%1 = ? AND %1 = ? COLLATE BINARY").arg(col);
     // Changing records at once is posting them, for the views too: they hear of it before.
     {
-        QSqlQuery& q = d->query(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, match));
+        QSqlQuery& q =
+            d->query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, match));
         bindValue(q, 0, oldValue);
         bindValue(q, 1, oldValue);
         execOrThrow(q, m_fileName);

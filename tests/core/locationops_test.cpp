@@ -330,14 +330,18 @@ TEST_F(LocationTest, UntouchedAnswersAreEmptyTexts)
         QStringList after;
         qint64 changed;
     } cases[] = {
-        {"delete the empty Location", [](Catalogue& c) { return DeleteLocation(c, QString()); },
-         {"a=cd1", "d=cd2"}, 2},
+        {"delete the empty Location",
+         [](Catalogue& c) { return DeleteLocation(c, QString()); },
+         {"a=cd1", "d=cd2"},
+         2},
         {"replace the empty Location",
          [](Catalogue& c) { return ReplaceLocation(c, QString(), QStringLiteral("new")); },
-         {"a=cd1", "b=new", "c=new", "d=cd2"}, 2},
+         {"a=cd1", "b=new", "c=new", "d=cd2"},
+         2},
         {"replace by the empty Location",
          [](Catalogue& c) { return ReplaceLocation(c, QStringLiteral("cd1"), QString()); },
-         {"a=", "b=", "c=", "d=cd2"}, 1},
+         {"a=", "b=", "c=", "d=cd2"},
+         1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

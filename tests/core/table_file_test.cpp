@@ -40,8 +40,8 @@ void execAll(const QString& path, const QStringList& statements)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         for (const QString& sql : statements)
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": "
-                                     << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(sql))
+                << sql.toStdString() << ": " << q.lastError().text().toStdString();
         q = QSqlQuery();
         db.close();
     }

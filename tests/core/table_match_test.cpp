@@ -64,10 +64,10 @@ TEST(TableHasMatch, NullTextIsTheEmptyText)
     for (LocateOptions options : {0u, unsigned(loCaseInsensitive)}) {
         SCOPED_TRACE(options);
         c.tMp3->last();
-        EXPECT_TRUE(c.tMp3->hasMatch(key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()},
-                                     options));
-        ASSERT_TRUE(
-            c.tMp3->locate(key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()}, options));
+        EXPECT_TRUE(c.tMp3->hasMatch(
+            key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()}, options));
+        ASSERT_TRUE(c.tMp3->locate(key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()},
+                                   options));
         EXPECT_EQ(c.tMp3Where->asString(), QString());
         EXPECT_TRUE(c.tMp3->hasMatch({QStringLiteral("Where")}, {QString()}, options));
         EXPECT_FALSE(c.tMp3->hasMatch({QStringLiteral("Title")}, {QString()}, options));

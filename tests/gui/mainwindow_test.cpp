@@ -654,8 +654,9 @@ TEST_F(MainWindowTest, CatalogueLackingAnIndexEndsStartUpWithItsMessage)
         Tmp3db& w = open();
         const QStringList errors = prompter.texts(QStringLiteral("error"));
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors[0], QStringLiteral("Cannot open table %1: %2")
-                                 .arg(inFolder(QStringLiteral("mp3.db")), QLatin1String(c.problem)));
+        EXPECT_EQ(errors[0],
+                  QStringLiteral("Cannot open table %1: %2")
+                      .arg(inFolder(QStringLiteral("mp3.db")), QLatin1String(c.problem)));
         EXPECT_FALSE(w.tMp3->active());
         EXPECT_FALSE(w.tSetup->active());
     }
