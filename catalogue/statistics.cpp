@@ -203,7 +203,7 @@ StatsTotals CalculateStats(Catalogue& catalogue, const std::function<void(const 
     };
     table.scanIndexed(QStringLiteral("i_Where"), {QStringLiteral("Where")},
                       [&](qint64 rowid, const QVariantList& v) {
-                          const QString& next = *static_cast<const QString*>(v.at(0).constData());
+                          const QString next = v.at(0).toString();
                           if (records > 0 && next != where)
                               endRun();
                           if (records == 0)
