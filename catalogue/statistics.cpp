@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <limits>
 #include <vector>
 
 namespace vantuna {
@@ -38,17 +38,6 @@ qint64 wholeNumber(QStringView text)
         value = value * 10 + (text[i].unicode() - u'0');
     }
     return negative ? -value : value;
-}
-
-// Where a Location stands in the Location index's order.
-QByteArray LocationOrderKey(const QString& where)
-{
-    // The index compares UTF-8 bytes with A to Z taken as a to z.
-    QByteArray key = where.toUtf8();
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return key;
 }
 
 } // namespace
@@ -86,74 +75,149 @@ qint64 StatsSeconds(const QString& time)
     return wholeNumber(t.mid(0, 5)) * 60 + wholeNumber(t.mid(6, 2));
 }
 
+namespace {
+
+// What each record adds, from one pass over the file in its own order, looked up by rowid.
+class RecordSums
+{
+public:
+    struct Sums
+    {
+        qint64 seconds = 0;
+        double bytes = 0;
+        const QString* failure = nullptr; // the Time is no number
+    };
+
+    void add(qint64 rowid, const QString& time, double bytes)
+    {
+        qint32 seconds = 0;
+        try {
+            seconds = qint32(StatsSeconds(time));
+        } catch (const ConvertError& e) {
+            m_failures.insert(rowid, e.message());
+            seconds = Failed;
+        }
+        m_sorted = m_sorted && (m_rowids.empty() || rowid > m_rowids.back());
+        m_rowids.push_back(rowid);
+        m_seconds.push_back(seconds);
+        m_bytes.push_back(bytes);
+    }
+
+    // After the last add: a table without many gaps in its rowids is looked up directly.
+    void finish()
+    {
+        if (!m_sorted) {
+            std::vector<std::size_t> order(m_rowids.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(),
+                      [this](std::size_t a, std::size_t b) { return m_rowids[a] < m_rowids[b]; });
+            std::vector<qint64> rowids(order.size());
+            std::vector<qint32> seconds(order.size());
+            std::vector<double> bytes(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                rowids[i] = m_rowids[order[i]];
+                seconds[i] = m_seconds[order[i]];
+                bytes[i] = m_bytes[order[i]];
+            }
+            m_rowids.swap(rowids);
+            m_seconds.swap(seconds);
+            m_bytes.swap(bytes);
+        }
+        if (m_rowids.empty())
+            return;
+        m_first = m_rowids.front();
+        const qint64 span = m_rowids.back() - m_first + 1;
+        if (span > qint64(m_rowids.size()) * 4 + 1024)
+            return;
+        m_slot.assign(std::size_t(span), -1);
+        for (std::size_t i = 0; i < m_rowids.size(); ++i)
+            m_slot[std::size_t(m_rowids[i] - m_first)] = qint32(i);
+        m_direct = true;
+    }
+
+    // A record the pass did not see (added meanwhile elsewhere) adds nothing.
+    Sums of(qint64 rowid) const
+    {
+        qint64 i = -1;
+        if (m_direct) {
+            const qint64 at = rowid - m_first;
+            if (at >= 0 && at < qint64(m_slot.size()))
+                i = m_slot[std::size_t(at)];
+        } else {
+            const auto it = std::lower_bound(m_rowids.begin(), m_rowids.end(), rowid);
+            if (it != m_rowids.end() && *it == rowid)
+                i = it - m_rowids.begin();
+        }
+        if (i < 0)
+            return {};
+        const std::size_t k = std::size_t(i);
+        if (m_seconds[k] == Failed)
+            return {0, m_bytes[k], &*m_failures.constFind(rowid)};
+        return {m_seconds[k], m_bytes[k], nullptr};
+    }
+
+private:
+    static constexpr qint32 Failed = std::numeric_limits<qint32>::min();
+    std::vector<qint64> m_rowids;
+    std::vector<qint32> m_seconds;
+    std::vector<double> m_bytes;
+    QHash<qint64, QString> m_failures;
+    bool m_sorted = true;
+    bool m_direct = false;
+    qint64 m_first = 0;
+    std::vector<qint32> m_slot;
+};
+
+} // namespace
+
 StatsTotals CalculateStats(Catalogue& catalogue, const std::function<void(const QString&)>& addLine)
 {
     Table& table = *catalogue.tMp3;
     ControlsGuard controls(table);
 
-    // One pass in storage order, summed per Location; the lines then come in the Location
-    // index's order. A walk along that index costs a random read per record, many times this
-    // pass on a large catalogue, and only the Locations, never the records, are held here.
-    struct Group
-    {
-        QString where;
-        qint64 records = 0;
-        qint64 seconds = 0;
-        double bytes = 0;
-    };
-    std::vector<Group> groups; // in order of first sight, which is rowid order
-    QHash<QString, qsizetype> groupOf;
-    // The first record, in index order, whose Time is no number: the walk along the index
-    // would have stopped there, after the Locations before its own.
-    std::optional<std::pair<QByteArray, qint64>> failedAt;
-    QString failure;
-
-    table.scanStored({QStringLiteral("Where"), QStringLiteral("Time"), QStringLiteral("Size")},
+    // The walk along the Location index, a line for each run of records with the same Where,
+    // costs a seek into the file per record. So what each record adds comes from a pass in
+    // the file's own order, and the runs from a pass over the index alone.
+    RecordSums sums;
+    table.scanStored({QStringLiteral("Time"), QStringLiteral("Size")},
                      [&](qint64 rowid, const QVariantList& v) {
-                         const QString& where = v.at(0).toString();
-                         auto it = groupOf.constFind(where);
-                         if (it == groupOf.constEnd()) {
-                             it = groupOf.insert(where, qsizetype(groups.size()));
-                             groups.push_back(Group{where});
-                         }
-                         Group& g = groups[*it];
-                         ++g.records;
-                         try {
-                             g.seconds += StatsSeconds(v.at(1).toString());
-                         } catch (const ConvertError& e) {
-                             std::pair<QByteArray, qint64> at{LocationOrderKey(where), rowid};
-                             if (!failedAt || at < *failedAt) {
-                                 failedAt = std::move(at);
-                                 failure = e.message();
-                             }
-                         }
-                         g.bytes += v.at(2).toDouble();
+                         sums.add(rowid, v.at(0).toString(), v.at(1).toDouble());
                          return true;
                      });
-
-    // Locations equal but for letter case share a place in the index, mixed by rowid; each
-    // still has its own line, in order of first sight.
-    std::vector<std::pair<QByteArray, qsizetype>> order;
-    order.reserve(groups.size());
-    for (qsizetype i = 0; i < qsizetype(groups.size()); ++i)
-        order.emplace_back(LocationOrderKey(groups[i].where), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sums.finish();
 
     qint64 lines = 0, totalRecords = 0, totalSeconds = 0;
     double totalBytes = 0;
-    for (const auto& [key, i] : order) {
-        if (failedAt && !(key < failedAt->first))
-            throw ConvertError(failure);
-        const Group& g = groups[i];
-        addLine(StatsLine(g.where, g.records, g.seconds, g.bytes));
+    QString where;
+    qint64 records = 0, seconds = 0;
+    double bytes = 0;
+    const auto endRun = [&] {
+        addLine(StatsLine(where, records, seconds, bytes));
         ++lines;
-        totalRecords += g.records;
-        totalSeconds += g.seconds;
-        totalBytes += g.bytes;
-    }
-    if (failedAt)
-        throw ConvertError(failure);
+        totalRecords += records;
+        totalSeconds += seconds;
+        totalBytes += bytes;
+        records = seconds = 0;
+        bytes = 0;
+    };
+    table.scanIndexed(QStringLiteral("i_Where"), {QStringLiteral("Where")},
+                      [&](qint64 rowid, const QVariantList& v) {
+                          const QString next = v.at(0).toString();
+                          if (records > 0 && next != where)
+                              endRun();
+                          if (records == 0)
+                              where = next;
+                          ++records;
+                          const RecordSums::Sums s = sums.of(rowid);
+                          if (s.failure)
+                              throw ConvertError(*s.failure);
+                          seconds += s.seconds;
+                          bytes += s.bytes;
+                          return true;
+                      });
+    if (records > 0)
+        endRun();
 
     StatsTotals totals;
     totals.totalLine = StatsLine(QString::number(lines), totalRecords, totalSeconds, totalBytes);

@@ -27,11 +27,12 @@ struct StatsTotals
     QString totalSize; // for its size panel: megabytes and "M", right-aligned in 11
 };
 
-// The statistics per Location, in the Location index's order, from one pass over the
-// catalogue. Sizes add up in double and seconds in 64 bits, so catalogues of terabytes and years
-// sum right. A Time that is no number ends the run with ConvertError after the lines of the
-// Locations before its own; the grid's updates resume whatever happens and the order in use
-// does not change.
+// The statistics along the Location index's order: a line for each run of records whose
+// Where is the same text exactly, so that Locations equal but for letter case whose records
+// interleave in that order give a line per run. Sizes add up in double and seconds in 64 bits,
+// so catalogues of terabytes and years sum right. A Time that is no number ends the run with
+// ConvertError at that record, after the lines of the runs before its own; the grid's updates
+// resume whatever happens and the order in use does not change.
 StatsTotals CalculateStats(Catalogue& catalogue,
                            const std::function<void(const QString&)>& addLine);
 

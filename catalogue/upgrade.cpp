@@ -30,10 +30,11 @@ TableSchema oldSchema()
                 FieldDef{QStringLiteral("Artist"), FieldType::String, 40, false},
                 FieldDef{QStringLiteral("Where"), FieldType::String, 10, false},
                 FieldDef{QStringLiteral("Path"), FieldType::String, 79, false}};
+    // Only read, once, in an order: the old file need hold no index of ours.
     s.indexes << IndexDef{
         QString(),
         {QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Where")},
-        true};
+        false};
     return s;
 }
 

@@ -23,23 +23,12 @@ void Table::open()
     if (!exists())
         throw TableError(QStringLiteral("Table does not exist: %1").arg(filePath()));
     openConnection(false);
-    const QSqlRecord record = d->db.record(baseName(m_fileName));
-    QString problem;
-    if (record.isEmpty())
-        problem = QStringLiteral("the file holds no table %1").arg(baseName(m_fileName));
-    for (const FieldDef& f : m_schema.fields)
-        if (problem.isEmpty() && !record.contains(f.name))
-            problem = QStringLiteral("field '%1' is missing").arg(f.name);
-    if (problem.isEmpty() && m_schema.indexes.isEmpty() && !record.contains(SeqColumn))
-        problem = QStringLiteral("its order column is missing");
-    if (!problem.isEmpty()) {
-        releaseConnection();
-        throw TableError(QStringLiteral("Cannot open table %1: %2").arg(m_fileName, problem));
-    }
     m_state = DataSetState::Browse;
     m_count = -1;
     first();
     emit stateChanged();
+    // Views that showed the closed table empty show its records again.
+    notifyDataSet();
 }
 
 void Table::close()
@@ -167,7 +156,7 @@ QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, b
     if (!from) {
         QSqlQuery& q =
             d->query(orderedSql(select, table, spec, backward) + QStringLiteral(" LIMIT ?"));
-        q.bindValue(0, count);
+        bindValue(q, 0, count);
         execOrThrow(q, m_fileName);
         return readRows(q);
     }
@@ -177,8 +166,8 @@ QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, b
         QSqlQuery& q = d->query(keysetSql(select, table, spec, level, backward, inclusive, true) +
                                 QStringLiteral(" LIMIT ?"));
         for (int i = 0; i <= level; ++i)
-            q.bindValue(i, key.at(i));
-        q.bindValue(level + 1, count - int(rows.size()));
+            bindValue(q, i, key.at(i));
+        bindValue(q, level + 1, count - int(rows.size()));
         execOrThrow(q, m_fileName);
         rows += readRows(q);
     }
@@ -277,7 +266,7 @@ qint64 Table::positionOf(const Row& row) const
         QSqlQuery& q =
             d->query(keysetSql(QStringLiteral("count(*)"), table, spec, level, true, false, false));
         for (int i = 0; i <= level; ++i)
-            q.bindValue(i, key.at(i));
+            bindValue(q, i, key.at(i));
         execOrThrow(q, m_fileName);
         n += q.next() ? q.value(0).toLongLong() : 0;
         q.finish();
@@ -435,7 +424,7 @@ std::optional<Table::Row> Table::readRow(qint64 rowid) const
 {
     QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                 .arg(selectColumns(m_schema), quoted(baseName(m_fileName))));
-    q.bindValue(0, rowid);
+    bindValue(q, 0, rowid);
     execOrThrow(q, m_fileName);
     const QList<Row> rows = readRows(q);
     if (rows.isEmpty())
@@ -578,7 +567,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
     const QString sql = *cached;
     QSqlQuery& q = d->query(sql);
     for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
+        bindValue(q, i, binds.at(i));
     execOrThrow(q, m_fileName);
     const QList<Row> rows = readRows(q);
     if (rows.isEmpty())

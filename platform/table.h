@@ -275,6 +275,11 @@ public:
     void scanStored(const QStringList& fields,
                     const std::function<bool(qint64 rowid, const QVariantList& values)>& visit)
         const;
+    // The same in the order of a named index, whatever the order in use: with only the
+    // index's own fields named, the index alone is read, not the records.
+    void
+    scanIndexed(const QString& indexName, const QStringList& fields,
+                const std::function<bool(qint64 rowid, const QVariantList& values)>& visit) const;
 
 signals:
     // The set of records or their order changed: views reload.
@@ -308,7 +313,12 @@ private:
     void clearCurrent();
     void postRecord();
     double seqForInsert();
-    void openConnection(bool forCreate);
+    // checked: the file must hold this table with its fields and indexes, found before
+    // anything is written to it.
+    void openConnection(bool forCreate, bool checked = true);
+    void scanRows(const QStringList& fields, const QString& indexName, bool ordered,
+                  const std::function<bool(qint64, const QVariantList&)>& visit) const;
+    QString structureProblem() const;
 
     QString m_folder;
     QString m_fileName;

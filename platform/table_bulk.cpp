@@ -150,9 +150,9 @@ std::optional<qint64> Table::findFoldedText(const QStringList& textFields, const
         int pos = 0;
         const QString pattern = likePattern(text);
         for (qsizetype i = 0; i < indexes.size(); ++i)
-            q.bindValue(pos++, pattern);
+            bindValue(q, pos++, pattern);
         for (const QVariant& v : fromKey)
-            q.bindValue(pos++, v);
+            bindValue(q, pos++, v);
         execOrThrow(q, m_fileName);
         std::optional<qint64> hit;
         if (q.next())
@@ -207,9 +207,9 @@ qint64 Table::deleteWhereEqual(const QString& field, const QString& value,
     beginBatch();
     try {
         for (;;) {
-            q.bindValue(0, value);
-            q.bindValue(1, value);
-            q.bindValue(2, Part);
+            bindValue(q, 0, value);
+            bindValue(q, 1, value);
+            bindValue(q, 2, Part);
             execOrThrow(q, m_fileName);
             const qint64 n = q.numRowsAffected();
             q.finish();
@@ -301,7 +301,7 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
         QSqlQuery& q =
             d->query(QStringLiteral("SELECT %1").arg(possible.join(QStringLiteral(" OR "))));
         for (int i = 0; i < possibleBinds.size(); ++i)
-            q.bindValue(i, possibleBinds.at(i));
+            bindValue(q, i, possibleBinds.at(i));
         execOrThrow(q, m_fileName);
         const bool canRefuse = q.next() && q.value(0).toInt() != 0;
         q.finish();
@@ -311,6 +311,20 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
 
     const LargerPageCache cache(d->db);
     const QString match = QStringLiteral("%1 = ? AND %1 = ? COLLATE BINARY").arg(col);
+    // Changing records at once is posting them, for the views too: they hear of it before.
+    {
+        QSqlQuery& q =
+            d->query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, match));
+        bindValue(q, 0, oldValue);
+        bindValue(q, 1, oldValue);
+        execOrThrow(q, m_fileName);
+        const bool any = q.next() && q.value(0).toInt() != 0;
+        q.finish();
+        if (any)
+            for (DataSource* source : m_sources)
+                if (source->onUpdateData)
+                    source->onUpdateData();
+    }
     qint64 changed = 0;
     std::optional<QVariantList> done; // the key of the last record dealt with
     try {
@@ -325,13 +339,13 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
                            .arg(refusals.join(QStringLiteral(" OR ")), keys);
                 QSqlQuery& q = d->query(sql);
                 int pos = 0;
-                q.bindValue(pos++, oldValue);
-                q.bindValue(pos++, oldValue);
+                bindValue(q, pos++, oldValue);
+                bindValue(q, pos++, oldValue);
                 if (done)
                     for (const QVariant& v : *done)
-                        q.bindValue(pos++, v);
+                        bindValue(q, pos++, v);
                 for (const QVariant& v : refusalBinds)
-                    q.bindValue(pos++, v);
+                    bindValue(q, pos++, v);
                 execOrThrow(q, m_fileName);
                 const QList<Row> rows = readRows(q);
                 if (!rows.isEmpty())
@@ -345,15 +359,15 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
                 sql += QStringLiteral(" AND (%1) < (%2)").arg(keys, keyMarks);
             QSqlQuery& q = d->query(sql);
             int pos = 0;
-            q.bindValue(pos++, stored);
-            q.bindValue(pos++, oldValue);
-            q.bindValue(pos++, oldValue);
+            bindValue(q, pos++, stored);
+            bindValue(q, pos++, oldValue);
+            bindValue(q, pos++, oldValue);
             if (done)
                 for (const QVariant& v : *done)
-                    q.bindValue(pos++, v);
+                    bindValue(q, pos++, v);
             if (refused)
                 for (const QVariant& v : keyOf(*refused))
-                    q.bindValue(pos++, v);
+                    bindValue(q, pos++, v);
             execOrThrow(q, m_fileName);
             changed += q.numRowsAffected();
             q.finish();

@@ -53,7 +53,7 @@ bool Table::hasMatch(const QStringList& fields, const QVariantList& values,
     sql += QStringLiteral(" LIMIT 1");
     QSqlQuery& q = d->query(sql);
     for (qsizetype i = 0; i < binds.size(); ++i)
-        q.bindValue(int(i), binds.at(i));
+        bindValue(q, int(i), binds.at(i));
     execOrThrow(q, m_fileName);
     const bool found = q.next();
     q.finish();

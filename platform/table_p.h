@@ -47,6 +47,20 @@ inline QString engineMessage(const QSqlError& error, const QString& table)
     return text;
 }
 
+// A text left untouched in an input box is a null string, which the engine takes for NULL and
+// so matches nothing and is refused by every text field: bound, it is the empty text it is.
+inline QVariant boundValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+
+inline void bindValue(QSqlQuery& q, int pos, const QVariant& value)
+{
+    q.bindValue(pos, boundValue(value));
+}
+
 struct OrderSpec
 {
     QStringList columns;     // quoted, rowid last

@@ -170,7 +170,7 @@ double Table::seqForInsert()
     const qint64 rowid = cur.rowid;
     QSqlQuery& q = d->query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                 .arg(quoted(SeqColumn), quoted(baseName(m_fileName))));
-    q.bindValue(0, rowid);
+    bindValue(q, 0, rowid);
     execOrThrow(q, m_fileName);
     const double seq = q.next() ? q.value(0).toDouble() : 0.0;
     q.finish();
@@ -206,9 +206,9 @@ void Table::postRecord()
         QSqlQuery& q = d->query(d->insertSql);
         int i = 0;
         for (const QVariant& v : m_editBuffer)
-            q.bindValue(i++, v);
+            bindValue(q, i++, v);
         if (keyless)
-            q.bindValue(i++, posted.seq);
+            bindValue(q, i++, posted.seq);
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             q.finish();
@@ -249,8 +249,8 @@ void Table::postRecord()
         int i = 0;
         for (int f = 0; f < m_editBuffer.size(); ++f)
             if (changed & (quint64(1) << qMin(f, 63)))
-                q.bindValue(i++, m_editBuffer.at(f));
-        q.bindValue(i, m_current->rowid);
+                bindValue(q, i++, m_editBuffer.at(f));
+        bindValue(q, i, m_current->rowid);
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             q.finish();
@@ -355,7 +355,7 @@ void Table::remove()
     const Row old = *m_current;
     QSqlQuery& q = d->query(
         QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(baseName(m_fileName))));
-    q.bindValue(0, old.rowid);
+    bindValue(q, 0, old.rowid);
     execOrThrow(q, m_fileName);
     q.finish();
     if (m_count > 0)

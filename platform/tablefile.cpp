@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace vantuna {
 
 using namespace tabledetail;
@@ -101,10 +103,105 @@ static QString openProblem(const QSqlError& error, const QString& table)
     if (text.contains(QLatin1String("readonly")) || text.contains(QLatin1String("read-only")) ||
         text.contains(QLatin1String("unable to open")))
         return QStringLiteral("there is no write access to the file or its folder");
+    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
+        return QStringLiteral(
+            "the file is in use by another program. Close it there and try again.");
     return engineMessage(error, table);
 }
 
-void Table::openConnection(bool forCreate)
+namespace {
+
+struct FileIndex
+{
+    QString name;
+    QStringList fields;
+    bool unique = false;
+};
+
+bool sameFields(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).compare(b.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Read only: a file that is refused is left exactly as it was.
+QString Table::structureProblem() const
+{
+    const QString table = baseName(m_fileName);
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    QSqlError error;
+    const auto rows = [&](const QString& sql, int column) {
+        QStringList out;
+        if (!q.exec(sql)) {
+            error = q.lastError();
+            return out;
+        }
+        while (q.next())
+            out << q.value(column).toString();
+        q.finish();
+        return out;
+    };
+    const QStringList columns = rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)), 1);
+    if (error.isValid())
+        return openProblem(error, filePath());
+    if (columns.isEmpty())
+        return QStringLiteral("the file holds no table %1").arg(table);
+    for (const FieldDef& f : m_schema.fields)
+        if (!columns.contains(f.name, Qt::CaseInsensitive))
+            return QStringLiteral("field '%1' is missing").arg(f.name);
+    if (m_schema.indexes.isEmpty())
+        return columns.contains(SeqColumn, Qt::CaseInsensitive)
+                   ? QString()
+                   : QStringLiteral("its order column is missing");
+
+    // index_list: seq, name, unique, origin, partial. A partial index orders and guards only
+    // some records, so it counts as none.
+    QList<FileIndex> indexes;
+    if (!q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(table))))
+        return openProblem(q.lastError(), filePath());
+    while (q.next())
+        if (q.value(4).toInt() == 0)
+            indexes << FileIndex{q.value(1).toString(), {}, q.value(2).toInt() != 0};
+    q.finish();
+    for (FileIndex& index : indexes) {
+        index.fields = rows(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index.name)), 2);
+        if (error.isValid())
+            return openProblem(error, filePath());
+    }
+    for (const IndexDef& wanted : m_schema.indexes) {
+        if (wanted.name.isEmpty()) {
+            // Known by what it does rather than by its name, which a renamed table keeps.
+            // Without uniqueness it is only an order, which the engine keeps without an index.
+            if (!wanted.unique)
+                continue;
+            const bool found = std::any_of(indexes.begin(), indexes.end(), [&](const FileIndex& i) {
+                return i.unique && sameFields(i.fields, wanted.fields);
+            });
+            if (!found)
+                return QStringLiteral("its unique index on %1 is missing")
+                    .arg(wanted.fields.join(QStringLiteral(", ")));
+            continue;
+        }
+        const auto it = std::find_if(indexes.begin(), indexes.end(), [&](const FileIndex& i) {
+            return i.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == indexes.end())
+            return QStringLiteral("index '%1' is missing").arg(wanted.name);
+        if (!sameFields(it->fields, wanted.fields) || it->unique != wanted.unique)
+            return QStringLiteral("index '%1' is not the index on %2 it should be")
+                .arg(wanted.name, wanted.fields.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
+void Table::openConnection(bool forCreate, bool checked)
 {
     if (!forCreate)
         if (const QString problem = fileProblem(filePath(), m_folder); !problem.isEmpty())
@@ -117,17 +214,31 @@ void Table::openConnection(bool forCreate)
         options += QStringLiteral(";QSQLITE_OPEN_READWRITE_NO_CREATE");
     d->db.setConnectOptions(options);
     if (!d->db.open()) {
-        const QString message = openProblem(d->db.lastError(), m_fileName);
+        const QString message = openProblem(d->db.lastError(), filePath());
         releaseConnection();
         throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), message));
     }
+    // Before the settings below, which would write a new header into a foreign file.
+    if (!forCreate && checked) {
+        QString problem;
+        try {
+            problem = structureProblem();
+        } catch (...) {
+            releaseConnection();
+            throw;
+        }
+        if (!problem.isEmpty()) {
+            releaseConnection();
+            throw TableError(QStringLiteral("Cannot open table %1: %2").arg(filePath(), problem));
+        }
+    }
     QSqlQuery q(d->db);
     const auto fail = [&](const char* what) {
-        const QString message = openProblem(q.lastError(), m_fileName);
+        const QString message = openProblem(q.lastError(), filePath());
         q = QSqlQuery();
         releaseConnection();
         throw TableError(QStringLiteral("Cannot open table %1%2: %3")
-                             .arg(m_fileName, QLatin1String(what), message));
+                             .arg(filePath(), QLatin1String(what), message));
     };
     const auto pragma = [&](const QString& sql) {
         if (!q.exec(sql))
@@ -275,7 +386,8 @@ void Table::renameTable(const QString& newName)
     m_fileName = newName;
     QString error;
     try {
-        openConnection(false);
+        // The table inside still has its old name.
+        openConnection(false, false);
         QSqlQuery q(d->db);
         if (!q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
                         .arg(quoted(baseName(oldName)), quoted(baseName(newName)))))

@@ -57,8 +57,10 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& values)
             sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
             break;
         default: {
+            // A null text is the empty text, never the engine's NULL.
             const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, i + 1, text.isNull() ? "" : text.constData(), int(text.size()),
+                              SQLITE_TRANSIENT);
         }
         }
     }
@@ -451,7 +453,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         if (!q.prepare(part.sql))
             throw TableError(engineMessage(q.lastError(), m_fileName));
         for (int i = 0; i < part.binds.size(); ++i)
-            q.bindValue(i, part.binds.at(i));
+            bindValue(q, i, part.binds.at(i));
         execOrThrow(q, m_fileName);
         while (q.next())
             if (!visit(readRow(q)))

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace vantuna;
@@ -315,6 +316,46 @@ TEST_F(LocationTest, ReplaceChangesExactlyTheMatchingLocations)
                   k.changed);
         EXPECT_EQ(records(), sorted(k.after));
         EXPECT_FALSE(c->tMp3->controlsDisabled());
+        EXPECT_EQ(c->tMp3->state(), DataSetState::Browse);
+    }
+}
+
+// An input box left untouched answers a null string: it stands for the empty text.
+TEST_F(LocationTest, UntouchedAnswersAreEmptyTexts)
+{
+    const struct
+    {
+        const char* what;
+        std::function<qint64(Catalogue&)> run;
+        QStringList after;
+        qint64 changed;
+    } cases[] = {
+        {"delete the empty Location",
+         [](Catalogue& c) { return DeleteLocation(c, QString()); },
+         {"a=cd1", "d=cd2"},
+         2},
+        {"replace the empty Location",
+         [](Catalogue& c) { return ReplaceLocation(c, QString(), QStringLiteral("new")); },
+         {"a=cd1", "b=new", "c=new", "d=cd2"},
+         2},
+        {"replace by the empty Location",
+         [](Catalogue& c) { return ReplaceLocation(c, QStringLiteral("cd1"), QString()); },
+         {"a=", "b=", "c=", "d=cd2"},
+         1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->tMp3->close();
+        c->tMp3->setExclusive(true);
+        c->tMp3->emptyTable();
+        c->tMp3->setExclusive(false);
+        c->tMp3->open();
+        add("a", "cd1");
+        add("b", "");
+        add("c", "");
+        add("d", "cd2");
+        EXPECT_EQ(k.run(*c), k.changed);
+        EXPECT_EQ(records(), k.after);
         EXPECT_EQ(c->tMp3->state(), DataSetState::Browse);
     }
 }

@@ -152,6 +152,40 @@ TEST_F(StatisticsTest, SameLinesAsTheWalkAlongTheLocationIndex)
     EXPECT_EQ(lines.size(), wheres.size());
 }
 
+TEST_F(StatisticsTest, ALineForEachRunOfOneWhereAlongTheIndex)
+{
+    // Where in the order stored; equal but for case, they keep that order in the index.
+    const struct
+    {
+        QStringList stored;
+        QStringList lines; // Where and count of each line
+    } cases[] = {
+        {{"CD1", "cd1", "CD1", "Cd1", "x"}, {"CD1 1", "cd1 1", "CD1 1", "Cd1 1", "x 1"}},
+        {{"a", "A", "a", "a"}, {"a 1", "A 1", "a 2"}},
+        {{"b", "x", "B", "B", "b"}, {"b 1", "B 2", "b 1", "x 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.join(u',').toStdString());
+        catalogue.tMp3->close();
+        catalogue.tMp3->setExclusive(true);
+        catalogue.tMp3->emptyTable();
+        catalogue.tMp3->setExclusive(false);
+        catalogue.tMp3->open();
+        for (const QString& where : c.stored)
+            add(where, QStringLiteral("   01:00"), 1048576);
+        const StatsTotals t = run();
+        QStringList shown;
+        for (const QString& line : lines)
+            shown << line.left(10).trimmed() + u' ' + line.mid(10, 6).trimmed();
+        EXPECT_EQ(shown, c.lines);
+        EXPECT_EQ(t.totalLine.left(16),
+                  StatsLine(QString::number(c.lines.size()), c.stored.size(), 0, 0).left(16));
+        QString walked;
+        EXPECT_EQ(indexWalk(catalogue, walked), lines);
+        EXPECT_EQ(t.totalLine, walked);
+    }
+}
+
 TEST_F(StatisticsTest, EmptyCatalogueGivesTheZeroTotalLine)
 {
     const StatsTotals t = run();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,31 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs statements on the file from a connection of its own, as another program would.
+void execAll(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("exec-all");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            ASSERT_TRUE(q.exec(sql))
+                << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 class TableFileTest : public ::testing::Test
@@ -175,6 +201,103 @@ TEST_F(TableFileTest, SoundTableInAReadOnlyFolderSaysSo)
     QFile::setPermissions(dir, permissions);
     EXPECT_TRUE(message.contains(QLatin1String("no write access"))) << message.toStdString();
     EXPECT_EQ(readAll(path(QStringLiteral("mp3.db"))), before);
+}
+
+TEST_F(TableFileTest, FileThatIsNotThisTableIsRefusedAndLeftAsItIs)
+{
+    const QString file = path(QStringLiteral("mp3.db"));
+    const QByteArray catalogueBytes = readAll(file);
+    const struct
+    {
+        const char* what;
+        bool fromEmpty;
+        QStringList statements;
+        const char* problem;
+    } cases[] = {
+        {"other tables", true, {"CREATE TABLE other (a)"}, "the file holds no table mp3"},
+        {"a field missing",
+         false,
+         {"DROP INDEX i_Comment", "ALTER TABLE mp3 DROP COLUMN Comment"},
+         "field 'Comment' is missing"},
+        {"the unique index dropped",
+         false,
+         {"DROP INDEX mp3_primary"},
+         "its unique index on Title, Artist, Where is missing"},
+        {"the unique index made plain",
+         false,
+         {"DROP INDEX mp3_primary", "CREATE INDEX mp3_primary ON mp3 (Title, Artist, \"Where\")"},
+         "its unique index on Title, Artist, Where is missing"},
+        {"a sort index dropped", false, {"DROP INDEX i_Where"}, "index 'i_Where' is missing"},
+        {"a sort index on another field",
+         false,
+         {"DROP INDEX i_Where", "CREATE INDEX i_Where ON mp3 (Album)"},
+         "index 'i_Where' is not the index on Where it should be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        if (!c.fromEmpty)
+            writeAll(file, catalogueBytes);
+        // In the engine's own journal mode, which opening would switch in the file's header.
+        QStringList statements{QStringLiteral("PRAGMA journal_mode=DELETE")};
+        for (const QString& sql : c.statements)
+            statements << sql;
+        execAll(file, statements);
+        const QByteArray before = readAll(file);
+        const QStringList connections = QSqlDatabase::connectionNames();
+        auto table = mp3();
+        EXPECT_EQ(openError(*table),
+                  QStringLiteral("Cannot open table %1: %2").arg(file, QLatin1String(c.problem)));
+        EXPECT_FALSE(table->active());
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+        EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    }
+    // The whole catalogue, in its own journal mode, opens.
+    writeAll(file, catalogueBytes);
+    execAll(file, {QStringLiteral("PRAGMA journal_mode=DELETE")});
+    auto table = mp3();
+    ASSERT_NO_THROW(table->open());
+    EXPECT_EQ(table->recordCount(), 3);
+}
+
+TEST_F(TableFileTest, MalformedAndBusyFilesAreNamedByTheirWholePath)
+{
+    const QString file = path(QStringLiteral("mp3.db"));
+    {
+        // The other program holds the file for itself.
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            auto table = mp3();
+            const QString message = openError(*table);
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot open table %1").arg(file)))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String("in use by another program")))
+                << message.toStdString();
+            q.exec(QStringLiteral("ROLLBACK"));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The first page past the file header overwritten: the engine finds the file malformed.
+    QByteArray bytes = readAll(file);
+    ASSERT_GT(bytes.size(), 4096);
+    for (int i = 100; i < 4096; ++i)
+        bytes[i] = char(0xEE);
+    writeAll(file, bytes);
+    auto table = mp3();
+    const QString message = openError(*table);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot open table %1: ").arg(file)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("malformed"))) << message.toStdString();
+    EXPECT_EQ(readAll(file), bytes);
 }
 
 TEST_F(TableFileTest, ConnectionsAreGivenBackWhenReadingFails)

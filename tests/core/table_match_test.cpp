@@ -45,5 +45,34 @@ TEST(TableHasMatch, AnswersAsLocateWithoutMovingTheCursor)
     }
 }
 
+// A null string given for a text is the empty text, in every lookup and with every option.
+TEST(TableHasMatch, NullTextIsTheEmptyText)
+{
+    TempProgramFolder folder;
+    Catalogue c(folder.path());
+    c.CreateMissingFiles();
+    c.OpenTables();
+    for (auto [title, where] : {std::pair{"Song", ""}, std::pair{"Song", "cd1"}}) {
+        c.tMp3->append();
+        c.tMp3Artist->setAsString(QStringLiteral("Band"));
+        c.tMp3Title->setAsString(QString::fromLatin1(title));
+        c.tMp3Where->setAsString(QString::fromLatin1(where));
+        c.tMp3->post();
+    }
+    const QStringList key = {QStringLiteral("Title"), QStringLiteral("Artist"),
+                             QStringLiteral("Where")};
+    for (LocateOptions options : {0u, unsigned(loCaseInsensitive)}) {
+        SCOPED_TRACE(options);
+        c.tMp3->last();
+        EXPECT_TRUE(c.tMp3->hasMatch(
+            key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()}, options));
+        ASSERT_TRUE(c.tMp3->locate(key, {QStringLiteral("Song"), QStringLiteral("Band"), QString()},
+                                   options));
+        EXPECT_EQ(c.tMp3Where->asString(), QString());
+        EXPECT_TRUE(c.tMp3->hasMatch({QStringLiteral("Where")}, {QString()}, options));
+        EXPECT_FALSE(c.tMp3->hasMatch({QStringLiteral("Title")}, {QString()}, options));
+    }
+}
+
 } // namespace
 } // namespace vantuna::test

@@ -221,5 +221,49 @@ TEST_F(GridCommandsTest, ATableErrorReachesTheErrorBoxAndTheGridResumes)
     EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 3);
 }
 
+TEST_F(GridCommandsTest, AKillHeldElsewhereShowsTheErrorAndEveryRecord)
+{
+    add("a", "one", "cd1");
+    add("b", "two", "cd2");
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+    other.setDatabaseName(w().tMp3->filePath());
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        prompts.inputs = {QStringLiteral("KILL")};
+        QTest::mouseClick(w().emptyCatalogueButton, Qt::LeftButton);
+        lock.exec(QStringLiteral("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    ASSERT_EQ(prompts.texts("error").size(), 1);
+    EXPECT_TRUE(prompts.texts("error").first().contains("in use by another program"));
+    EXPECT_TRUE(w().tMp3->active());
+    EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 2);
+    EXPECT_EQ(shown(1, "Artist"), "b");
+}
+
+// An input box left as it opened, empty, answers the empty Location.
+TEST_F(GridCommandsTest, UntouchedLocationPromptsMeanTheEmptyLocation)
+{
+    add("a", "one", "");
+    add("b", "two", "cd1");
+    prompts.inputs = {QString(), QStringLiteral("new")};
+    w().replaceLocationEntry->trigger();
+    EXPECT_EQ(shown(0, "Location"), "new");
+    prompts.inputs = {QStringLiteral("cd1"), QString()};
+    w().replaceLocationEntry->trigger();
+    EXPECT_EQ(shown(1, "Location"), "");
+    // Delete by Location with the default it offers at start-up.
+    EXPECT_TRUE(w().LocationValue.isEmpty());
+    prompts.inputs = {w().LocationValue};
+    QTest::mouseClick(w().deleteLocationButton, Qt::LeftButton);
+    EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, "Artist"), "a");
+    EXPECT_TRUE(prompts.texts("error").isEmpty());
+}
+
 } // namespace
 } // namespace vantuna

@@ -1,5 +1,6 @@
 #include "catalogue/forms/mp3main.h"
 
+#include "catalogue/catalogue.h"
 #include "catalogue/columns.h"
 #include "metadata/genres.h"
 #include "platform/programfolder.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -621,6 +624,42 @@ TEST_F(MainWindowTest, FailedStartUpStepIsShownAndTheRestSkipped)
     // The window opens all the same.
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+}
+
+TEST_F(MainWindowTest, CatalogueLackingAnIndexEndsStartUpWithItsMessage)
+{
+    const struct
+    {
+        const char* index;
+        const char* problem;
+    } cases[] = {{"mp3_primary", "its unique index on Title, Artist, Where is missing"},
+                 {"i_Where", "index 'i_Where' is missing"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        window.reset();
+        prompter.shown.clear();
+        for (const char* name : {"mp3.db", "mp3.db-wal", "mp3.db-shm"})
+            QFile::remove(inFolder(QLatin1String(name)));
+        Catalogue(ProgramFolder()).CreateMissingFiles();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "drop");
+            db.setDatabaseName(inFolder(QStringLiteral("mp3.db")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(c.index))));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("drop");
+        Tmp3db& w = open();
+        const QStringList errors = prompter.texts(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0],
+                  QStringLiteral("Cannot open table %1: %2")
+                      .arg(inFolder(QStringLiteral("mp3.db")), QLatin1String(c.problem)));
+        EXPECT_FALSE(w.tMp3->active());
+        EXPECT_FALSE(w.tSetup->active());
+    }
 }
 
 TEST_F(MainWindowTest, SortMenuSetsTheColumnChecksTheEntryAndUsesItsIndex)

@@ -174,6 +174,27 @@ TEST_F(PropertiesTest, PostingARecordEmptiesThePanelsDeletingDoesNot)
     EXPECT_EQ(w.catalogueSizeIndicator->text(), QString());
 }
 
+TEST_F(PropertiesTest, ReplaceLocationEmptiesThePanelsWhenItChangesARecord)
+{
+    const struct
+    {
+        const char* from;
+        bool emptied;
+    } cases[] = {{"nowhere", false}, {"CD 1", true}};
+    Tmp3db& w = open();
+    addSong(QStringLiteral("a"), QStringLiteral("CD 1"), QStringLiteral("   01:00"), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        TProp prop(w);
+        prop.CalculateStats();
+        ASSERT_FALSE(w.catalogueTimeIndicator->text().isEmpty());
+        prompter.inputs = {QString::fromLatin1(c.from), QStringLiteral("CD 2")};
+        w.replaceLocationEntry->trigger();
+        EXPECT_EQ(w.catalogueTimeIndicator->text().isEmpty(), c.emptied);
+        EXPECT_EQ(w.catalogueSizeIndicator->text().isEmpty(), c.emptied);
+    }
+}
+
 TEST_F(PropertiesTest, BadTimeStopsTheStatisticsWithTheErrorAndKeepsTheLines)
 {
     Tmp3db& w = open();
