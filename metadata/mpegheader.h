@@ -55,6 +55,9 @@ std::uint8_t BitStringToByte(const QString& bits);
 // current folder. False when none is found or the first one found has no bitrate; a file that
 // cannot be opened or read raises IoError.
 bool ReadMpegHeader(const TSearchRec& CurrentFile, TMpegHeaderInfo& MpegHeaderInfo);
+// The same for a file the caller opened, by the size its descriptor gives.
+class Mp3File;
+bool ReadMpegHeader(Mp3File& file, TMpegHeaderInfo& MpegHeaderInfo);
 
 // The bitrate in bit/s that the Info dialog shows and the import stores (as kbit/s).
 std::int32_t ShownBitrate(const TMpegHeaderInfo& MpegHeaderInfo);

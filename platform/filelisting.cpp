@@ -2,12 +2,22 @@
 
 #include "platform/errors.h"
 
+#include <cstring>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <QStringDecoder>
+
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace vantuna {
 
@@ -28,6 +38,116 @@ bool fileNameLess(const QString& a, const QString& b)
     if (c != 0)
         return c < 0;
     return a < b;
+}
+
+bool HasMp3Extension(QStringView name)
+{
+    return name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+}
+
+bool HasMp3Extension(const QByteArray& name)
+{
+    return name.size() >= 4 && name.right(4).toLower() == ".mp3";
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Special;
+}
+
+// Closes the folder read however the listing ends.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(DIR* dir) : m_dir(dir) {}
+    ~FolderHandle()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+} // namespace
+#endif
+
+FolderContents ReadFolder(const QString& folder)
+{
+    FolderContents out;
+    if (folder.isEmpty())
+        return out;
+#ifdef Q_OS_UNIX
+    FolderHandle dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir.get())
+        return out;
+    const int fd = ::dirfd(dir.get());
+    QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    while (const dirent* e = ::readdir(dir.get())) {
+        const QByteArray raw = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (raw == "." || raw == "..")
+            continue;
+        FolderEntry entry{QString(), EntryKind::Special, e->d_type == DT_LNK};
+        struct stat st;
+        switch (e->d_type) {
+        case DT_REG:
+            entry.kind = EntryKind::File;
+            break;
+        case DT_DIR:
+            entry.kind = EntryKind::Folder;
+            break;
+        case DT_LNK:
+            entry.kind = ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode)
+                                                               : EntryKind::Dangling;
+            break;
+        case DT_UNKNOWN:
+            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            entry.link = S_ISLNK(st.st_mode);
+            if (entry.link)
+                entry.kind = ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode)
+                                                                   : EntryKind::Dangling;
+            else
+                entry.kind = kindOf(st.st_mode);
+            break;
+        default:
+            break;
+        }
+        entry.name = toUtf16(raw);
+        if (toUtf16.hasError()) {
+            toUtf16.resetState();
+            out.undecodable.emplace_back(QByteArray(raw.constData(), raw.size()), entry.kind);
+            continue;
+        }
+        out.entries.push_back(std::move(entry));
+    }
+#else
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        FolderEntry entry{it.fileName(), EntryKind::Special, info.isSymLink()};
+        if (!info.exists())
+            entry.kind = EntryKind::Dangling;
+        else if (info.isDir())
+            entry.kind = EntryKind::Folder;
+        else if (info.isFile())
+            entry.kind = EntryKind::File;
+        out.entries.push_back(std::move(entry));
+    }
+#endif
+    return out;
 }
 
 static QStringList sortedEntries(const QString& folder, const QStringList& patterns,

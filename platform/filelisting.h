@@ -21,6 +21,35 @@ QStringList splitMask(const QString& mask);
 // fileNameLess. An unreadable folder lists nothing.
 QStringList listMatchingFiles(const QString& folder, const QString& mask);
 
+// One entry of a folder as its read gives it, links followed to what they lead to.
+enum class EntryKind
+{
+    File,
+    Folder,
+    Dangling, // a link that leads nowhere
+    Special,  // a pipe, socket or device, or a link to one
+};
+struct FolderEntry
+{
+    QString name;
+    EntryKind kind;
+    bool link = false;
+};
+
+// The entries of one folder in the order its read gives them (no "." or ".."), and the names
+// that are no valid UTF-8: the program cannot name those, so they are counted and passed over.
+// Only a link costs a look at what it leads to. An unreadable folder gives nothing.
+struct FolderContents
+{
+    std::vector<FolderEntry> entries;
+    std::vector<std::pair<QByteArray, EntryKind>> undecodable; // the names' bytes
+};
+FolderContents ReadFolder(const QString& folder);
+
+// Whether name ends in ".mp3", letters in any case.
+bool HasMp3Extension(QStringView name);
+bool HasMp3Extension(const QByteArray& name);
+
 // Bare names of the folder's sub-folders that a file manager shows (no hidden ones), in the
 // order of fileNameLess.
 QStringList listSubFolders(const QString& folder);
