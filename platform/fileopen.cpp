@@ -129,7 +129,8 @@ qint64 ReadOnlyFile::readAt(qint64 offset, char* data, qint64 length)
         throw IoError(QStringLiteral("Cannot open \"%1\": %2").arg(m_path, m_failure));
     qint64 total = 0;
 #ifdef Q_OS_UNIX
-    while (total < length) {
+    // A regular file's length is known: no read past it only to learn that it ends.
+    while (total < length && offset + total < m_size) {
         const ssize_t got = ::pread(m_fd, data + total, size_t(length - total), offset + total);
         if (got < 0) {
             if (errno == EINTR)
