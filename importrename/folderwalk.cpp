@@ -111,12 +111,11 @@ void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
     }
 }
 
-void ReportPassedOver(const FolderWalk& walk)
+void ReportPassedOver(int n, const QString& firstFolder)
 {
-    const int n = walk.passedOver();
     if (n == 0)
         return;
-    const QString folder = QDir::toNativeSeparators(walk.firstPassedOverFolder());
+    const QString folder = WithClosingSeparator(firstFolder);
     prompter().messageDlg(
         n == 1 ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1").arg(folder)
                : QStringLiteral("%1 names that are not valid UTF-8 were passed over, the first in %2")

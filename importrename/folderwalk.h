@@ -58,8 +58,8 @@ private:
     QString m_firstPassedOverFolder;
 };
 
-// Tells the user, once at the end of a walk, how many names it passed over because they are no
-// valid UTF-8, and where the first was; nothing when there were none.
-void ReportPassedOver(const FolderWalk& walk);
+// Tells the user, once at the end of a run, how many names it passed over because they are no
+// valid UTF-8, and the folder of the first; nothing when there were none.
+void ReportPassedOver(int count, const QString& firstFolder);
 
 } // namespace vantuna

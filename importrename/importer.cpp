@@ -224,6 +224,8 @@ void Importer::ImportSelectedFiles()
                 break;
         }
         m_catalogue.tMp3->flushBuffers();
+        // The list could not show them, so the selection could not take them.
+        ReportPassedOver(m_panel.passedOver(), m_state.CurrentFolder);
     }
     // Files renamed by "&Rename and Retry" show their new names.
     m_panel.reread();
@@ -262,7 +264,7 @@ void Importer::ImportFolderTree()
         walk.run([this](const QString& name) { ImportFile(name); });
     }
     m_catalogue.tMp3->flushBuffers();
-    ReportPassedOver(walk);
+    ReportPassedOver(walk.passedOver(), walk.firstPassedOverFolder());
 }
 
 void Importer::AskSeparator()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -174,10 +175,37 @@ static QStringList sortedEntries(const QString& folder, const QStringList& patte
     return names;
 }
 
-QStringList listMatchingFiles(const QString& folder, const QString& mask)
+QStringList listMatchingFiles(const QString& folder, const QString& mask, int* passedOver)
 {
-    // No QDir::System: a pipe or device named like a song would hang whoever reads it.
-    return sortedEntries(folder, splitMask(mask), QDir::Files | QDir::Hidden);
+    QList<QRegularExpression> patterns;
+    for (const QString& p : splitMask(mask))
+        patterns << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
+    const auto matches = [&patterns](const QString& name) {
+        return patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(),
+                           [&name](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+    };
+    const FolderContents contents = ReadFolder(folder);
+    // Only regular files, also behind a link: a pipe or device named like a song would hang
+    // whoever reads it.
+    std::vector<std::pair<QString, QString>> keyed; // folded name, name
+    for (const FolderEntry& e : contents.entries) {
+        if (e.kind == EntryKind::File && matches(e.name))
+            keyed.emplace_back(e.name.toCaseFolded(), e.name);
+    }
+    if (passedOver) {
+        *passedOver = 0;
+        for (const auto& [raw, kind] : contents.undecodable)
+            if (kind == EntryKind::File && matches(QString::fromUtf8(raw)))
+                ++*passedOver;
+    }
+    // Folding once per name instead of once per comparison halves the sort; the order is the
+    // same as fileNameLess.
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (auto& entry : keyed)
+        names.push_back(std::move(entry.second));
+    return names;
 }
 
 QStringList listSubFolders(const QString& folder)
@@ -273,8 +301,10 @@ FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void FileListModel::reread()
 {
-    QStringList names = listMatchingFiles(m_folder, m_mask);
+    int passedOver = 0;
+    QStringList names = listMatchingFiles(m_folder, m_mask, &passedOver);
     beginResetModel();
+    m_passedOver = passedOver;
     m_names = std::move(names);
     endResetModel();
 }

@@ -18,8 +18,10 @@ QStringList splitMask(const QString& mask);
 
 // Bare names of the files in folder matching mask, letter case ignored, hidden and read-only
 // files included, folders and special files (pipes, sockets, devices) left out, in the order of
-// fileNameLess. An unreadable folder lists nothing.
-QStringList listMatchingFiles(const QString& folder, const QString& mask);
+// fileNameLess. An unreadable folder lists nothing. passedOver, when given, counts the files
+// matching mask whose names are no valid UTF-8, which cannot be listed.
+QStringList listMatchingFiles(const QString& folder, const QString& mask,
+                              int* passedOver = nullptr);
 
 // One entry of a folder as its read gives it, links followed to what they lead to.
 enum class EntryKind
@@ -96,6 +98,8 @@ public:
     void reread();
 
     const QStringList& names() const { return m_names; }
+    // Files matching the mask that the last read passed over: no valid UTF-8 in their names.
+    int passedOver() const { return m_passedOver; }
     QString name(int row) const;
     QString filePath(int row) const;
 
@@ -107,6 +111,7 @@ private:
     QString m_folder;
     QString m_mask = QStringLiteral("*.mp3");
     QStringList m_names;
+    int m_passedOver = 0;
 };
 
 } // namespace vantuna

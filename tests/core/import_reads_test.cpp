@@ -309,3 +309,26 @@ TEST(TemplateListFile, ReadsTheFileAgainOnlyWhenItChanged)
 }
 
 } // namespace
+
+namespace {
+
+// The file list cannot show such a name, so the selection import cannot take it: the run says
+// so at its end, as the walk does.
+TEST_F(ImportTest, SelectionImportSaysWhatTheFileListPassedOver)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "names here are always valid";
+#else
+    write(S("sub/Band - Good.mp3"), PlainMp3());
+    writeRaw(root, "sub/Bad \xff - One.mp3");
+    writeRaw(root, "sub/Bad \xff - Two.MP3");
+    writeRaw(root, "sub/Bad \xff - notes.txt");
+    importSelection(S("CD"), {S("Band - Good.mp3")}, S("sub"));
+    EXPECT_EQ(keys(), QStringList{S("Good|Band|CD")});
+    EXPECT_EQ(prompts.texts(S("message")),
+              QStringList{S("2 names that are not valid UTF-8 were passed over, the first in %1")
+                              .arg(WithClosingSeparator(path(S("sub"))))});
+#endif
+}
+
+} // namespace
