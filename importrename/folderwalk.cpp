@@ -33,12 +33,14 @@ QString WithClosingSeparator(const QString& folder)
     return native;
 }
 
-QStringList ListWalkedEntries(const QString& folder, int* passedOver)
+QStringList ListWalkedEntries(const QString& folder, bool danglingLinks, int* passedOver)
 {
     const FolderContents contents = ReadFolder(folder);
     QStringList names;
     for (const FolderEntry& e : contents.entries)
-        if (e.kind != EntryKind::Special && HasMp3Extension(QStringView(e.name)))
+        if ((e.kind == EntryKind::File || e.kind == EntryKind::Folder ||
+             (danglingLinks && e.kind == EntryKind::Dangling)) &&
+            HasMp3Extension(QStringView(e.name)))
             names << e.name;
     if (passedOver) {
         *passedOver = 0;
@@ -87,7 +89,7 @@ void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
     m_busy.setLabel(LastFolderName(m_state.CurrentFolder));
     m_busy.keepPainting();
     int passedOver = 0;
-    const QStringList names = ListWalkedEntries(folder, &passedOver);
+    const QStringList names = ListWalkedEntries(folder, m_danglingLinks, &passedOver);
     if (passedOver > 0 && m_passedOver == 0)
         m_firstPassedOverFolder = m_state.CurrentFolder;
     m_passedOver += passedOver;

@@ -20,11 +20,13 @@ QString WithClosingSeparator(const QString& folder);
 
 // The entries of one folder that a walk visits as files, in the order the folder read gives
 // them: names matching "*.mp3" in any case, hidden ones too, regular files and folders (also
-// reached by a link) and links that lead nowhere (their record has no header or tag). Pipes,
-// sockets and devices, also behind a link, are passed over: reading one would hang the run.
-// Names that are no valid UTF-8 are passed over too; passedOver, when given, counts those
-// that the walk would have visited as a file or a folder.
-QStringList ListWalkedEntries(const QString& folder, int* passedOver = nullptr);
+// reached by a link), and with danglingLinks links that lead nowhere (the import stores them
+// without header or tag; a rename step would fail on reading their tag). Pipes, sockets and
+// devices, also behind a link, are passed over: reading one would hang the run. Names that are
+// no valid UTF-8 are passed over too; passedOver, when given, counts those that the walk would
+// have visited as a file or a folder.
+QStringList ListWalkedEntries(const QString& folder, bool danglingLinks,
+                              int* passedOver = nullptr);
 
 // Depth-first walk over the folder tree below the current folder, shared by the import and the
 // renaming runs. Each folder's walked entries are listed completely before the first is
@@ -38,7 +40,10 @@ class FolderWalk
 public:
     using FileAction = std::function<void(const QString& name)>;
 
-    FolderWalk(MainState& state, Progress& busy) : m_state(state), m_busy(busy) {}
+    FolderWalk(MainState& state, Progress& busy, bool danglingLinks)
+        : m_state(state), m_busy(busy), m_danglingLinks(danglingLinks)
+    {
+    }
 
     void run(const FileAction& visit);
 
@@ -53,6 +58,7 @@ private:
 
     MainState& m_state;
     Progress& m_busy;
+    bool m_danglingLinks;
     QSet<QString> m_entered; // canonical paths
     int m_passedOver = 0;
     QString m_firstPassedOverFolder;

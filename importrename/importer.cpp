@@ -254,7 +254,7 @@ void Importer::ImportFolderTree()
     PostRunGuard posts(*m_catalogue.tMp3);
     RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
     StartRun(2);
-    FolderWalk walk(m_state, busy.window());
+    FolderWalk walk(m_state, busy.window(), !renaming);
     if (renaming) {
         walk.run([this](const QString& name) {
             if (m_renameSteps)

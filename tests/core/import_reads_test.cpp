@@ -205,18 +205,22 @@ INSTANTIATE_TEST_SUITE_P(
                         "3 names that are not valid UTF-8 were passed over, the first in %1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Global Rename walks the same way and says the same.
+// Global Rename walks the same way and says the same; a link that leads nowhere has no tag to
+// build a name from, so its rename steps never see it.
 TEST_F(ImportTest, GlobalRenameSaysWhatItsWalkPassedOver)
 {
 #ifndef Q_OS_UNIX
     GTEST_SKIP() << "names here are always valid";
 #else
     writeRaw(root, "Bad \xff.mp3");
+    write(S("Band - Real.mp3"), PlainMp3());
+    ASSERT_TRUE(QFile::link(path(S("nowhere.mp3")), path(S("Band - Gone.mp3"))));
     ASSERT_TRUE(QDir::setCurrent(root));
     FolderPanel panel(catalogue, root, S("*.mp3"));
     struct Steps final : RenameSteps
     {
         MainState& s;
+        QStringList visited;
         explicit Steps(MainState& state) : s(state) {}
         void ShowRenameOptions() override
         {
@@ -224,12 +228,13 @@ TEST_F(ImportTest, GlobalRenameSaysWhatItsWalkPassedOver)
             s.RenameOptions.FindReplace = true;
         }
         void ExtendedRename() override {}
-        void ExtendedRenameFile(const QString&) override {}
+        void ExtendedRenameFile(const QString& name) override { visited << name; }
         void OpenCacheWindow() override {}
     } steps(state);
     Importer importer(state, catalogue, panel, separator, &steps);
     state.GlobalRenameActive = true;
     importer.ImportFolderTree();
+    EXPECT_EQ(steps.visited, QStringList{S("Band - Real.mp3")});
     EXPECT_EQ(prompts.texts(S("message")),
               QStringList{S("1 name that is not valid UTF-8 was passed over, in %1")
                               .arg(WithClosingSeparator(root))});
