@@ -119,10 +119,11 @@ void ReportPassedOver(int n, const QString& firstFolder)
         return;
     const QString folder = WithClosingSeparator(firstFolder);
     prompter().messageDlg(
-        n == 1 ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1").arg(folder)
-               : QStringLiteral("%1 names that are not valid UTF-8 were passed over, the first in %2")
-                     .arg(n)
-                     .arg(folder),
+        n == 1
+            ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1").arg(folder)
+            : QStringLiteral("%1 names that are not valid UTF-8 were passed over, the first in %2")
+                  .arg(n)
+                  .arg(folder),
         MsgType::Warning, mbOK);
 }
 

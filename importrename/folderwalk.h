@@ -25,8 +25,7 @@ QString WithClosingSeparator(const QString& folder);
 // devices, also behind a link, are passed over: reading one would hang the run. Names that are
 // no valid UTF-8 are passed over too; passedOver, when given, counts those that the walk would
 // have visited as a file or a folder.
-QStringList ListWalkedEntries(const QString& folder, bool danglingLinks,
-                              int* passedOver = nullptr);
+QStringList ListWalkedEntries(const QString& folder, bool danglingLinks, int* passedOver = nullptr);
 
 // Depth-first walk over the folder tree below the current folder, shared by the import and the
 // renaming runs. Each folder's walked entries are listed completely before the first is

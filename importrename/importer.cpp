@@ -389,8 +389,7 @@ void Importer::ImportFile(const QString& fileName)
         // name's: inserting again would only be refused by the unique key.
         QString tagArtist = artist;
         QString tagTitle = title;
-        if (TagNames(opened(), tagArtist, tagTitle) &&
-            (tagArtist != artist || tagTitle != title))
+        if (TagNames(opened(), tagArtist, tagTitle) && (tagArtist != artist || tagTitle != title))
             found = t.locate(keyFields,
                              {leftChars(tagTitle, m_catalogue.tMp3Title->size()),
                               leftChars(tagArtist, m_catalogue.tMp3Artist->size()), key.at(2)},

@@ -96,7 +96,8 @@ FolderContents ReadFolder(const QString& folder)
     const int fd = ::dirfd(dir.get());
     QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (const dirent* e = ::readdir(dir.get())) {
-        const QByteArray raw = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        const QByteArray raw =
+            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
         if (raw == "." || raw == "..")
             continue;
         FolderEntry entry{QString(), EntryKind::Special, e->d_type == DT_LNK};
@@ -109,8 +110,8 @@ FolderContents ReadFolder(const QString& folder)
             entry.kind = EntryKind::Folder;
             break;
         case DT_LNK:
-            entry.kind = ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode)
-                                                               : EntryKind::Dangling;
+            entry.kind =
+                ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode) : EntryKind::Dangling;
             break;
         case DT_UNKNOWN:
             if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -181,8 +182,10 @@ QStringList listMatchingFiles(const QString& folder, const QString& mask, int* p
     for (const QString& p : splitMask(mask))
         patterns << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
     const auto matches = [&patterns](const QString& name) {
-        return patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(),
-                           [&name](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+        return patterns.isEmpty() ||
+               std::any_of(patterns.begin(), patterns.end(), [&name](const QRegularExpression& p) {
+                   return p.match(name).hasMatch();
+               });
     };
     const FolderContents contents = ReadFolder(folder);
     // Only regular files, also behind a link: a pipe or device named like a song would hang

@@ -25,7 +25,7 @@ using namespace vantuna::test;
 
 namespace {
 
-const QString S(const char* text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -71,9 +71,8 @@ TEST_P(RenameIntoAnotherFolder, RecordDescribesTheMovedFile)
     const MovedCase& c = GetParam();
     write(S("sub/unmatched.mp3"),
           TaggedMp3(S("Moved Title"), S("Moved Artist"), S("Moved"), S("1999"), {}, 1));
-    write(S("sub/Zed - Q.mp3"),
-          TaggedMp3(S("Stay Title"), S("Stay Artist"), S("Stay"), S("2001"), {}, 2,
-                    "lame_vbr_xing.mp3"));
+    write(S("sub/Zed - Q.mp3"), TaggedMp3(S("Stay Title"), S("Stay Artist"), S("Stay"), S("2001"),
+                                          {}, 2, "lame_vbr_xing.mp3"));
     const qint64 movedSize = QFileInfo(path(S("sub/unmatched.mp3"))).size();
     state.ImportTagNames = c.tagNames;
     separator.answers = {RenameRetry};
@@ -92,11 +91,11 @@ TEST_P(RenameIntoAnotherFolder, RecordDescribesTheMovedFile)
     EXPECT_EQ(rec.at("Bitrate"), S("128"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenameIntoAnotherFolder,
-    ::testing::Values(MovedCase{"NamesFromTheFile", false, "Q|../Zed|CD"},
-                      MovedCase{"NamesFromTheTag", true, "Moved Title|Moved Artist|CD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RenameIntoAnotherFolder,
+                         ::testing::Values(MovedCase{"NamesFromTheFile", false, "Q|../Zed|CD"},
+                                           MovedCase{"NamesFromTheTag", true,
+                                                     "Moved Title|Moved Artist|CD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase
 {
@@ -122,8 +121,8 @@ TEST_P(WalkedLinks, AreTakenAsTheSelectionTakesThem)
     write(S("Band - Real.mp3"), PlainMp3());
     if (c.toPipe)
         ASSERT_EQ(::mkfifo(QFile::encodeName(path(S("fifo"))).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(path(c.toPipe ? S("fifo") : S("nowhere.mp3")),
-                            path(S("Band - Link.mp3"))));
+    ASSERT_TRUE(
+        QFile::link(path(c.toPipe ? S("fifo") : S("nowhere.mp3")), path(S("Band - Link.mp3"))));
 
     importTree(S("Tree"));
     EXPECT_EQ(keys(), c.walked);
@@ -198,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {"a/Bad \xff - Name.mp3"},
                         {},
                         "1 name that is not valid UTF-8 was passed over, in %1"},
-        UndecodableCase{"FilesAndAFolder",
-                        {"a/Bad \xfe - One.MP3", "a/\xe9t\xe9/Band - Lost.mp3",
-                         "a/Bad \xff - Two.mp3"},
-                        {"a/\xe9t\xe9"},
-                        "3 names that are not valid UTF-8 were passed over, the first in %1"}),
+        UndecodableCase{
+            "FilesAndAFolder",
+            {"a/Bad \xfe - One.MP3", "a/\xe9t\xe9/Band - Lost.mp3", "a/Bad \xff - Two.mp3"},
+            {"a/\xe9t\xe9"},
+            "3 names that are not valid UTF-8 were passed over, the first in %1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Global Rename walks the same way and says the same; a link that leads nowhere has no tag to
