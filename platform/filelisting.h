@@ -4,6 +4,7 @@
 // over the file list, without a widget, so that the logic is tested and timed on its own.
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QItemSelection>
 #include <QString>
 #include <QStringList>
