@@ -1,8 +1,10 @@
 // vantuna-bench import DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]: the folder-tree
 // import of the Import button over DIR into the program folder's catalogue.
-// vantuna-bench makeimporttree DIR [FOLDERS [FILES [SOURCE]]]: the fixture tree for it, FOLDERS
-// folders of FILES real MP3 files (copies of the small files in SOURCE, default tests/data),
-// each with an ID3v1 tag of its own.
+// vantuna-bench makeimporttree DIR [FOLDERS [FILES [SOURCE]]] [--id3v2]: the fixture tree for
+// it, FOLDERS folders of FILES real MP3 files (copies of the small files in SOURCE, default
+// tests/data), each with an ID3v1 tag of its own. With --id3v2 every second file also starts
+// with an ID3v2 tag of about 2 KB, and every twentieth instead with one holding a picture of
+// about 20 KB, so that its audio starts past the first bytes read.
 
 #include "bench.h"
 #include "benchprompter.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantuna::bench {
@@ -101,10 +104,50 @@ QByteArray withTag(const QByteArray& audio, int folder, int file)
     return audio + QByteArray(reinterpret_cast<const char*>(tag.bytes.data()), 128);
 }
 
-int makeTree(const QStringList& args)
+QByteArray syncsafe(qint64 n)
 {
+    QByteArray out(4, 0);
+    for (int i = 3; i >= 0; --i, n >>= 7)
+        out[i] = char(n & 0x7f);
+    return out;
+}
+
+QByteArray frame(const char* id, const QByteArray& body)
+{
+    QByteArray f(id, 4);
+    const quint32 n = quint32(body.size());
+    f += char(n >> 24);
+    f += char(n >> 16);
+    f += char(n >> 8);
+    f += char(n);
+    f += QByteArray(2, 0);
+    return f + body;
+}
+
+// An ID3v2.3 tag of title and artist frames, with a picture of pictureBytes when not 0, padded
+// to about total bytes.
+QByteArray id3v2Tag(int folder, int file, qint64 total, qint64 pictureBytes)
+{
+    QByteArray frames = frame("TIT2", '\0' + QByteArray("Title ") + QByteArray::number(file));
+    frames += frame("TPE1", '\0' + QByteArray("Artist ") + QByteArray::number(folder));
+    if (pictureBytes > 0) {
+        QByteArray picture("\0image/jpeg\0\x03\0", 14);
+        picture.reserve(picture.size() + pictureBytes);
+        for (qint64 i = 0; i < pictureBytes; ++i)
+            picture += char((i * 131 + file) & 0xff);
+        frames += frame("APIC", picture);
+    }
+    const qint64 padding = std::max<qint64>(0, total - 10 - frames.size());
+    frames += QByteArray(padding, 0);
+    return QByteArray("ID3\x03\0\0", 6) + syncsafe(frames.size()) + frames;
+}
+
+int makeTree(const QStringList& given)
+{
+    QStringList args = given;
+    const bool id3v2 = args.removeAll(QStringLiteral("--id3v2")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: makeimporttree DIR [FOLDERS [FILES [SOURCE]]]\n");
+        std::fprintf(stderr, "usage: makeimporttree DIR [FOLDERS [FILES [SOURCE]]] [--id3v2]\n");
         return 2;
     }
     const QString root = args.at(0);
@@ -133,9 +176,13 @@ int makeTree(const QStringList& args)
             const QString name = QStringLiteral("Artist %1 - Title %2.mp3")
                                      .arg(d, 3, 10, QLatin1Char('0'))
                                      .arg(d * 1000 + i, 5, 10, QLatin1Char('0'));
+            QByteArray bytes = withTag(audio.at((d + i) % audio.size()), d, i);
+            if (id3v2 && i % 20 == 0)
+                bytes.prepend(id3v2Tag(d, i, 21 * 1024, 20 * 1024));
+            else if (id3v2 && i % 2 == 0)
+                bytes.prepend(id3v2Tag(d, i, 2048, 0));
             QFile f(QDir(folder).filePath(name));
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                f.write(withTag(audio.at((d + i) % audio.size()), d, i)) < 0) {
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
                 return 1;
             }
@@ -147,7 +194,8 @@ int makeTree(const QStringList& args)
 
 const Registration importEntry{
     {"import", "DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]", runImport}};
-const Registration treeEntry{{"makeimporttree", "DIR [FOLDERS [FILES [SOURCE]]]", makeTree}};
+const Registration treeEntry{
+    {"makeimporttree", "DIR [FOLDERS [FILES [SOURCE]]] [--id3v2]", makeTree}};
 
 } // namespace
 } // namespace vantuna::bench

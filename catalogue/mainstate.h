@@ -66,11 +66,12 @@ struct MainState
 
     TTagBuffer TagBuffer;
 
-    // The template list, read afresh from the template file before each matching run.
+    // The template list, as the template file holds it before each matching run.
     QStringList TemplateList;
+    TemplateListFile TemplateFile;
     void LoadTemplateList(const QString& programFolder)
     {
-        TemplateList = vantuna::LoadTemplateList(programFolder);
+        TemplateList = TemplateFile.load(programFolder);
     }
     // Splits name by the templates into ParsedArtist and ParsedTitle; AT swaps the two.
     bool MatchTemplate(const QString& name, bool AT)

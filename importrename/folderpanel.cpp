@@ -20,7 +20,7 @@ qsizetype FolderPanel::selectedCount() const
 
 void FolderPanel::reread()
 {
-    m_names = listMatchingFiles(m_folder, m_mask);
+    m_names = listMatchingFiles(m_folder, m_mask, &m_passedOver);
     m_selected.assign(size_t(m_names.size()), false);
 }
 

@@ -26,6 +26,7 @@ public:
     void deselect(int row) override { m_selected.at(size_t(row)) = false; }
     void reread() override;
     void rememberFolder() override;
+    int passedOver() const override { return m_passedOver; }
 
     void select(const QStringList& names);
 
@@ -35,6 +36,7 @@ private:
     QString m_mask;
     QStringList m_names;
     std::vector<bool> m_selected;
+    int m_passedOver = 0;
 };
 
 } // namespace vantuna

@@ -4,9 +4,9 @@
 #include "platform/filelisting.h"
 #include "platform/guards.h"
 #include "platform/progress.h"
+#include "platform/prompter.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace vantuna {
@@ -33,15 +33,20 @@ QString WithClosingSeparator(const QString& folder)
     return native;
 }
 
-QStringList ListWalkedEntries(const QString& folder)
+QStringList ListWalkedEntries(const QString& folder, bool danglingLinks, int* passedOver)
 {
+    const FolderContents contents = ReadFolder(folder);
     QStringList names;
-    // Without QDir::System the listing leaves out special files and dangling links.
-    QDirIterator it(folder, {QStringLiteral("*.mp3")},
-                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names << it.fileName();
+    for (const FolderEntry& e : contents.entries)
+        if ((e.kind == EntryKind::File || e.kind == EntryKind::Folder ||
+             (danglingLinks && e.kind == EntryKind::Dangling)) &&
+            HasMp3Extension(QStringView(e.name)))
+            names << e.name;
+    if (passedOver) {
+        *passedOver = 0;
+        for (const auto& [raw, kind] : contents.undecodable)
+            if (kind == EntryKind::Folder || (kind != EntryKind::Special && HasMp3Extension(raw)))
+                ++*passedOver;
     }
     return names;
 }
@@ -51,11 +56,9 @@ namespace {
 QStringList listFolders(const QString& folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names << it.fileName();
-    }
+    for (const FolderEntry& e : ReadFolder(folder).entries)
+        if (e.kind == EntryKind::Folder)
+            names << e.name;
     return names;
 }
 
@@ -70,6 +73,8 @@ void FolderWalk::run(const FileAction& visit)
 {
     CurrentFolderGuard back;
     m_entered.clear();
+    m_passedOver = 0;
+    m_firstPassedOverFolder.clear();
     const QString start = back.folder();
     m_entered.insert(QFileInfo(start).canonicalFilePath());
     WalkFolder(start, visit);
@@ -83,7 +88,11 @@ void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
     m_state.CurrentFolder = WithClosingSeparator(folder);
     m_busy.setLabel(LastFolderName(m_state.CurrentFolder));
     m_busy.keepPainting();
-    const QStringList names = ListWalkedEntries(folder);
+    int passedOver = 0;
+    const QStringList names = ListWalkedEntries(folder, m_danglingLinks, &passedOver);
+    if (passedOver > 0 && m_passedOver == 0)
+        m_firstPassedOverFolder = m_state.CurrentFolder;
+    m_passedOver += passedOver;
     for (const QString& name : names) {
         visit(name);
         m_busy.keepPainting();
@@ -102,6 +111,20 @@ void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
         enterFolder(folder);
         m_state.CurrentFolder = WithClosingSeparator(folder);
     }
+}
+
+void ReportPassedOver(int n, const QString& firstFolder)
+{
+    if (n == 0)
+        return;
+    const QString folder = WithClosingSeparator(firstFolder);
+    prompter().messageDlg(
+        n == 1
+            ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1").arg(folder)
+            : QStringLiteral("%1 names that are not valid UTF-8 were passed over, the first in %2")
+                  .arg(n)
+                  .arg(folder),
+        MsgType::Warning, mbOK);
 }
 
 } // namespace vantuna

@@ -19,10 +19,13 @@ QString LastFolderName(const QString& path);
 QString WithClosingSeparator(const QString& folder);
 
 // The entries of one folder that a walk visits as files, in the order the folder read gives
-// them: names matching "*.mp3" in any case, hidden ones too, regular files (also reached by a
-// link) and folders. Pipes, sockets, devices and dangling links are passed over: reading one
-// would hang or fail the run.
-QStringList ListWalkedEntries(const QString& folder);
+// them: names matching "*.mp3" in any case, hidden ones too, regular files and folders (also
+// reached by a link), and with danglingLinks links that lead nowhere (the import stores them
+// without header or tag; a rename step would fail on reading their tag). Pipes, sockets and
+// devices, also behind a link, are passed over: reading one would hang the run. Names that are
+// no valid UTF-8 are passed over too; passedOver, when given, counts those that the walk would
+// have visited as a file or a folder.
+QStringList ListWalkedEntries(const QString& folder, bool danglingLinks, int* passedOver = nullptr);
 
 // Depth-first walk over the folder tree below the current folder, shared by the import and the
 // renaming runs. Each folder's walked entries are listed completely before the first is
@@ -36,9 +39,17 @@ class FolderWalk
 public:
     using FileAction = std::function<void(const QString& name)>;
 
-    FolderWalk(MainState& state, Progress& busy) : m_state(state), m_busy(busy) {}
+    FolderWalk(MainState& state, Progress& busy, bool danglingLinks)
+        : m_state(state), m_busy(busy), m_danglingLinks(danglingLinks)
+    {
+    }
 
     void run(const FileAction& visit);
+
+    // The names that the program cannot name (no valid UTF-8) which the walk passed over,
+    // files and folders, and the first folder that held one.
+    int passedOver() const { return m_passedOver; }
+    const QString& firstPassedOverFolder() const { return m_firstPassedOverFolder; }
 
 private:
     void WalkFolder(const QString& folder, const FileAction& visit);
@@ -46,7 +57,14 @@ private:
 
     MainState& m_state;
     Progress& m_busy;
+    bool m_danglingLinks;
     QSet<QString> m_entered; // canonical paths
+    int m_passedOver = 0;
+    QString m_firstPassedOverFolder;
 };
+
+// Tells the user, once at the end of a run, how many names it passed over because they are no
+// valid UTF-8, and the folder of the first; nothing when there were none.
+void ReportPassedOver(int count, const QString& firstFolder);
 
 } // namespace vantuna

@@ -6,6 +6,7 @@
 #include "importrename/folderwalk.h"
 #include "metadata/genres.h"
 #include "metadata/id3tag.h"
+#include "metadata/mp3file.h"
 #include "platform/filelisting.h"
 #include "platform/filemove.h"
 #include "platform/guards.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace vantuna {
 
@@ -123,6 +126,13 @@ private:
     MainState& m_state;
 };
 
+// A name typed or listed in folder, as a path that names the file plainly: a name with a
+// folder in it ("../x.mp3") leads out of folder.
+QString pathIn(const QString& folder, const QString& name)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).filePath(name)));
+}
+
 // Where the walk or the selection finds an entry that the readers may be given: a regular file
 // (also through a link) or a folder named like one.
 bool readableEntry(const QFileInfo& info)
@@ -214,6 +224,8 @@ void Importer::ImportSelectedFiles()
                 break;
         }
         m_catalogue.tMp3->flushBuffers();
+        // The list could not show them, so the selection could not take them.
+        ReportPassedOver(m_panel.passedOver(), m_state.CurrentFolder);
     }
     // Files renamed by "&Rename and Retry" show their new names.
     m_panel.reread();
@@ -242,7 +254,7 @@ void Importer::ImportFolderTree()
     PostRunGuard posts(*m_catalogue.tMp3);
     RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
     StartRun(2);
-    FolderWalk walk(m_state, busy.window());
+    FolderWalk walk(m_state, busy.window(), !renaming);
     if (renaming) {
         walk.run([this](const QString& name) {
             if (m_renameSteps)
@@ -252,6 +264,7 @@ void Importer::ImportFolderTree()
         walk.run([this](const QString& name) { ImportFile(name); });
     }
     m_catalogue.tMp3->flushBuffers();
+    ReportPassedOver(walk.passedOver(), walk.firstPassedOverFolder());
 }
 
 void Importer::AskSeparator()
@@ -283,7 +296,8 @@ bool Importer::RenameAndRetry(const QString& base, const QString& nameAtStart)
     // The file is the one on disk: its extension may be written in capitals, which a file
     // system that tells case apart would not find under ".mp3".
     const QString from = nameAtStart.compare(shown, Qt::CaseInsensitive) == 0 ? nameAtStart : shown;
-    if (MoveFileNoReplace(from, typed)) {
+    if (MoveFileNoReplace(pathIn(m_state.CurrentFolder, from),
+                          pathIn(m_state.CurrentFolder, typed))) {
         m_state.CurrentImportName = typed;
     } else {
         prompter().messageDlg(QStringLiteral("Could not rename file"), MsgType::Error, mbOK);
@@ -303,8 +317,8 @@ void Importer::ImportFile(const QString& fileName)
         m_state.CurrentFolder = WithClosingSeparator(QDir::currentPath());
         m_state.CurrentImportName = m_state.CacheEntryName;
     } else {
+        // Read, renamed and stored by whole paths: the folder need not be the current one.
         m_state.CurrentImportName = QFileInfo(fileName).fileName();
-        enterFolder(m_state.CurrentFolder);
     }
 
     const bool swap = m_catalogue.SwapArtistTitle();
@@ -344,8 +358,15 @@ void Importer::ImportFile(const QString& fileName)
     if (artist.isEmpty() && title.isEmpty())
         return;
 
-    const QString path =
-        m_state.ImportingFromCache ? m_state.CacheEntryPath : m_state.CurrentFolder + nameAtStart;
+    const QString path = m_state.ImportingFromCache ? m_state.CacheEntryPath
+                                                    : pathIn(m_state.CurrentFolder, nameAtStart);
+    // Opened once, when first needed: a duplicate that is left alone is not read at all.
+    std::optional<Mp3File> file;
+    const auto opened = [&file, &path]() -> Mp3File& {
+        if (!file)
+            file.emplace(path);
+        return *file;
+    };
     StoreGuard restore(m_catalogue);
     Table& t = *m_catalogue.tMp3;
     t.setIndexName(QString());
@@ -368,7 +389,7 @@ void Importer::ImportFile(const QString& fileName)
         // name's: inserting again would only be refused by the unique key.
         QString tagArtist = artist;
         QString tagTitle = title;
-        if (TagNames(path, tagArtist, tagTitle) && (tagArtist != artist || tagTitle != title))
+        if (TagNames(opened(), tagArtist, tagTitle) && (tagArtist != artist || tagTitle != title))
             found = t.locate(keyFields,
                              {leftChars(tagTitle, m_catalogue.tMp3Title->size()),
                               leftChars(tagArtist, m_catalogue.tMp3Artist->size()), key.at(2)},
@@ -376,22 +397,17 @@ void Importer::ImportFile(const QString& fileName)
     }
     if (!found) {
         m_state.ImportNewRecord = true;
-        StoreImportRecord(artist, title, path);
+        StoreImportRecord(artist, title, opened());
         ++m_counts.inserted;
     } else if (m_state.ImportRefreshDuplicates) {
-        StoreImportRecord(artist, title, path);
+        StoreImportRecord(artist, title, opened());
         ++m_counts.refreshed;
     }
 }
 
-bool Importer::TagNames(const QString& path, QString& artist, QString& title)
+bool Importer::TagNames(Mp3File& file, QString& artist, QString& title)
 {
-    const QFileInfo found(path);
-    if (!found.exists())
-        return false;
-    m_state.CurrentFile.Name = found.fileName();
-    m_state.CurrentFile.Size = found.size();
-    if (!m_state.ReadTag())
+    if (!file.file().found() || !ReadTag(file, m_state.TagBuffer))
         return false;
     const QString tagArtist = TagText(m_state.TagBuffer, TagField::Artist);
     const QString tagTitle = TagText(m_state.TagBuffer, TagField::Title);
@@ -402,7 +418,7 @@ bool Importer::TagNames(const QString& path, QString& artist, QString& title)
     return true;
 }
 
-void Importer::StoreImportRecord(const QString& artist, const QString& title, const QString& path)
+void Importer::StoreImportRecord(const QString& artist, const QString& title, Mp3File& file)
 {
     Catalogue& c = m_catalogue;
     Table& t = *c.tMp3;
@@ -414,14 +430,15 @@ void Importer::StoreImportRecord(const QString& artist, const QString& title, co
     c.tMp3Title->setAsString(title);
     c.tMp3Where->setAsString(m_state.LocationValue);
 
-    const QFileInfo found(path);
-    if (found.exists()) {
-        TSearchRec& file = m_state.CurrentFile;
-        file.Name = found.fileName();
-        file.Size = found.size();
-        file.Time = QDateTime();
-        c.tMp3Size->setAsFloat(double(file.Size));
-        if (m_state.ReadTag()) {
+    const QString& path = file.file().path();
+    if (file.file().found()) {
+        // The whole path: whoever reads CurrentFile next reads this file, wherever it is.
+        TSearchRec& found = m_state.CurrentFile;
+        found.Name = path;
+        found.Size = file.size();
+        found.Time = QDateTime();
+        c.tMp3Size->setAsFloat(double(found.Size));
+        if (ReadTag(file, m_state.TagBuffer)) {
             const TTagBuffer& tag = m_state.TagBuffer;
             if (m_state.ImportTagNames) {
                 const QString tagArtist = TagText(tag, TagField::Artist);
@@ -437,7 +454,7 @@ void Importer::StoreImportRecord(const QString& artist, const QString& title, co
             if (tag.Genre() < GenreCount)
                 c.tMp3Genre->setAsString(GenreNames[tag.Genre()]);
         }
-        if (m_state.ReadMpegHeader()) {
+        if (ReadMpegHeader(file, m_state.MpegHeaderInfo)) {
             const TMpegHeaderInfo& h = m_state.MpegHeaderInfo;
             const QString blank = QStringLiteral(" ");
             c.tMp3Time->setAsString(PadText(h.Minutes + u':' + h.Seconds, 2, 8, blank));
@@ -446,12 +463,8 @@ void Importer::StoreImportRecord(const QString& artist, const QString& title, co
                 PadText(QString::number(ShownBitrate(h) / 1000), 2, 3, blank));
         }
     }
-    if (m_state.ImportingFromCache) {
-        c.tMp3Path->setAsString(m_state.CacheEntryPath);
-    } else {
-        enterFolder(m_state.CurrentFolder);
-        c.tMp3Path->setAsString(ShortPathName(path));
-    }
+    c.tMp3Path->setAsString(m_state.ImportingFromCache ? m_state.CacheEntryPath
+                                                       : ShortPathName(path));
     t.post();
 }
 

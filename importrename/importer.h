@@ -11,6 +11,7 @@ namespace vantuna {
 struct MainState;
 class Catalogue;
 class Progress;
+class Mp3File;
 
 // The file import: one file into the catalogue (ImportFile), the selection and folder-tree
 // drivers around it, and the import request that asks for their options first. Works on the
@@ -52,10 +53,10 @@ public:
     bool AskLocation();
 
 private:
-    void StoreImportRecord(const QString& artist, const QString& title, const QString& path);
-    // The artist and title that the tag option would store for the file at path; false when
-    // the file has no tag.
-    bool TagNames(const QString& path, QString& artist, QString& title);
+    void StoreImportRecord(const QString& artist, const QString& title, Mp3File& file);
+    // The artist and title that the tag option would store for the file; false when it has no
+    // tag.
+    bool TagNames(Mp3File& file, QString& artist, QString& title);
     void StartRun(std::uint8_t scope);
     void AskSeparator();
     // The rename prompt of "&Rename and Retry"; false when cancelled.

@@ -67,6 +67,9 @@ public:
     virtual void reread() = 0;
     // Puts the panel's folder among the retained folders.
     virtual void rememberFolder() = 0;
+    // Files of the folder that match the mask but could not be listed: their names are no
+    // valid UTF-8.
+    virtual int passedOver() const { return 0; }
 };
 
 // The Extended Rename steps that the cache option and Global Rename run in place of the

@@ -1,6 +1,7 @@
 #include "metadata/id3tag.h"
 
 #include "metadata/genres.h"
+#include "metadata/mp3file.h"
 #include "platform/errors.h"
 #include "platform/fileopen.h"
 
@@ -75,13 +76,18 @@ QFile& openFile(QFile& file, QIODevice::OpenMode mode, const char* purpose)
     return file;
 }
 
+void requireTagSize(const QString& name, qint64 size)
+{
+    if (size < TagSize)
+        throw IoError(QStringLiteral("Cannot read the tag of \"%1\": the file is shorter than "
+                                     "128 bytes")
+                          .arg(name));
+}
+
 // Reads what lies at the tag's place of a file of the given size into data; returns the count.
 qint64 readTagPlace(QFile& file, qint64 size, char* data)
 {
-    if (size < TagSize)
-        throw IoError(QStringLiteral("Cannot read the tag of %1: the file is shorter than 128 "
-                                     "bytes")
-                          .arg(quoted(file)));
+    requireTagSize(file.fileName(), size);
     if (!file.seek(size - TagSize))
         throw IoError(
             QStringLiteral("Cannot seek in %1: %2").arg(quoted(file), file.errorString()));
@@ -133,13 +139,24 @@ bool TakeTag(const char* data, qsizetype length, TTagBuffer& TagBuffer)
     return true;
 }
 
+bool ReadTag(Mp3File& file, TTagBuffer& TagBuffer)
+{
+    ClearTag(TagBuffer);
+    file.requireReadable();
+    requireTagSize(file.file().path(), file.size());
+    char data[TagSize];
+    const qint64 got = file.readAt(file.size() - TagSize, data, TagSize);
+    return TakeTag(data, got, TagBuffer);
+}
+
 bool ReadTag(const TSearchRec& CurrentFile, TTagBuffer& TagBuffer)
 {
     ClearTag(TagBuffer);
-    QFile file(CurrentFile.Name);
-    openFile(file, QIODevice::ReadOnly, "");
+    Mp3File file(CurrentFile.Name);
+    file.requireReadable();
+    requireTagSize(CurrentFile.Name, CurrentFile.Size);
     char data[TagSize];
-    const qint64 got = readTagPlace(file, CurrentFile.Size, data);
+    const qint64 got = file.readAt(CurrentFile.Size - TagSize, data, TagSize);
     return TakeTag(data, got, TagBuffer);
 }
 

@@ -6,6 +6,8 @@
 
 namespace vantuna {
 
+class Mp3File;
+
 // "TAG", every text field blank, genre 255.
 void ClearTag(TTagBuffer& TagBuffer);
 
@@ -17,6 +19,8 @@ void NormalizeTag(TTagBuffer& TagBuffer);
 // normalized; otherwise TagBuffer is cleared. A file that cannot be opened or read, or one
 // shorter than 128 bytes, raises IoError.
 bool ReadTag(const TSearchRec& CurrentFile, TTagBuffer& TagBuffer);
+// The same for a file the caller opened, by the size its descriptor gives.
+bool ReadTag(Mp3File& file, TTagBuffer& TagBuffer);
 
 // Writes the caller's tag over the file's own, or appends it when the file has none. False when
 // the write failed; a file that cannot be opened for writing raises IoError. Afterwards

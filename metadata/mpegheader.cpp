@@ -2,9 +2,7 @@
 
 #include "catalogue/helpers.h"
 #include "platform/errors.h"
-#include "platform/fileopen.h"
-
-#include <QFile>
+#include "metadata/mp3file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,33 +265,6 @@ bool isSyncPair(const std::uint8_t* p)
     return p[0] == 255 && p[1] > 240 && p[1] < 255;
 }
 
-class FileSource final : public ByteSource
-{
-public:
-    explicit FileSource(QFile& file) : m_file(file) {}
-
-    qint64 readAt(qint64 offset, char* data, qint64 length) override
-    {
-        if (!m_file.seek(offset))
-            throw IoError(QStringLiteral("Cannot seek in \"%1\": %2")
-                              .arg(m_file.fileName(), m_file.errorString()));
-        qint64 total = 0;
-        while (total < length) {
-            const qint64 got = m_file.read(data + total, length - total);
-            if (got < 0)
-                throw IoError(QStringLiteral("Cannot read \"%1\": %2")
-                                  .arg(m_file.fileName(), m_file.errorString()));
-            if (got == 0)
-                break;
-            total += got;
-        }
-        return total;
-    }
-
-private:
-    QFile& m_file;
-};
-
 } // namespace
 
 bool FindMpegHeader(ByteSource& source, qint64 size, TMpegHeaderInfo& MpegHeaderInfo)
@@ -330,12 +301,15 @@ bool FindMpegHeader(ByteSource& source, qint64 size, TMpegHeaderInfo& MpegHeader
 
 bool ReadMpegHeader(const TSearchRec& CurrentFile, TMpegHeaderInfo& MpegHeaderInfo)
 {
-    QFile file(CurrentFile.Name);
-    const QString failure = openWithoutBlocking(file, QIODevice::ReadOnly);
-    if (!failure.isEmpty())
-        throw IoError(QStringLiteral("Cannot open \"%1\": %2").arg(CurrentFile.Name, failure));
-    FileSource source(file);
-    return FindMpegHeader(source, CurrentFile.Size, MpegHeaderInfo);
+    Mp3File file(CurrentFile.Name);
+    file.requireReadable();
+    return FindMpegHeader(file, CurrentFile.Size, MpegHeaderInfo);
+}
+
+bool ReadMpegHeader(Mp3File& file, TMpegHeaderInfo& MpegHeaderInfo)
+{
+    file.requireReadable();
+    return FindMpegHeader(file, file.size(), MpegHeaderInfo);
 }
 
 } // namespace vantuna

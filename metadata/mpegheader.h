@@ -9,6 +9,8 @@
 
 namespace vantuna {
 
+class Mp3File;
+
 // Hertz, by IdBit then FreqIndex.
 inline constexpr std::array<std::array<std::uint16_t, 3>, 2> FrequencyTable = {{
     {22050, 24000, 16000},
@@ -55,6 +57,8 @@ std::uint8_t BitStringToByte(const QString& bits);
 // current folder. False when none is found or the first one found has no bitrate; a file that
 // cannot be opened or read raises IoError.
 bool ReadMpegHeader(const TSearchRec& CurrentFile, TMpegHeaderInfo& MpegHeaderInfo);
+// The same for a file the caller opened, by the size its descriptor gives.
+bool ReadMpegHeader(Mp3File& file, TMpegHeaderInfo& MpegHeaderInfo);
 
 // The bitrate in bit/s that the Info dialog shows and the import stores (as kbit/s).
 std::int32_t ShownBitrate(const TMpegHeaderInfo& MpegHeaderInfo);

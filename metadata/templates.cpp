@@ -61,6 +61,19 @@ QStringList LoadTemplateList(const QString& programFolder)
     return templates;
 }
 
+const QStringList& TemplateListFile::load(const QString& programFolder)
+{
+    const FileStamp stamp = StampOf(QDir(programFolder).filePath(QStringLiteral("template")));
+    if (stamp.valid && stamp == m_stamp && programFolder == m_folder)
+        return m_templates;
+    m_stamp = FileStamp{};
+    // Looked at before the read: a change made during it shows as a change next time.
+    m_templates = LoadTemplateList(programFolder);
+    m_folder = programFolder;
+    m_stamp = stamp;
+    return m_templates;
+}
+
 namespace {
 
 QString lowerAscii(QString text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileopen.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,21 @@ QStringList SplitTemplateLines(const QByteArray& contents);
 
 // The file "template" of the program folder, sorted; IoError when it cannot be read.
 QStringList LoadTemplateList(const QString& programFolder);
+
+// The template list of one program folder, read from its file again only when the file has
+// changed since the last read (size, time, or saved anew), so that an edit made in Setup is
+// seen by the next file without reading the file for every file.
+class TemplateListFile
+{
+public:
+    // IoError, as LoadTemplateList, when the file cannot be read.
+    const QStringList& load(const QString& programFolder);
+
+private:
+    QString m_folder;
+    FileStamp m_stamp;
+    QStringList m_templates;
+};
 
 // Splits name by the first template of the list that fits it. The three pieces are those of
 // the last template examined; ParsedArtist and ParsedTitle change only when one fits. With AT

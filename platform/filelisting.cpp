@@ -2,12 +2,23 @@
 
 #include "platform/errors.h"
 
+#include <cstring>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace vantuna {
 
@@ -28,6 +39,117 @@ bool fileNameLess(const QString& a, const QString& b)
     if (c != 0)
         return c < 0;
     return a < b;
+}
+
+bool HasMp3Extension(QStringView name)
+{
+    return name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+}
+
+bool HasMp3Extension(const QByteArray& name)
+{
+    return name.size() >= 4 && name.right(4).toLower() == ".mp3";
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Special;
+}
+
+// Closes the folder read however the listing ends.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(DIR* dir) : m_dir(dir) {}
+    ~FolderHandle()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+} // namespace
+#endif
+
+FolderContents ReadFolder(const QString& folder)
+{
+    FolderContents out;
+    if (folder.isEmpty())
+        return out;
+#ifdef Q_OS_UNIX
+    FolderHandle dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir.get())
+        return out;
+    const int fd = ::dirfd(dir.get());
+    QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    while (const dirent* e = ::readdir(dir.get())) {
+        const QByteArray raw =
+            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (raw == "." || raw == "..")
+            continue;
+        FolderEntry entry{QString(), EntryKind::Special, e->d_type == DT_LNK};
+        struct stat st;
+        switch (e->d_type) {
+        case DT_REG:
+            entry.kind = EntryKind::File;
+            break;
+        case DT_DIR:
+            entry.kind = EntryKind::Folder;
+            break;
+        case DT_LNK:
+            entry.kind =
+                ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode) : EntryKind::Dangling;
+            break;
+        case DT_UNKNOWN:
+            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            entry.link = S_ISLNK(st.st_mode);
+            if (entry.link)
+                entry.kind = ::fstatat(fd, e->d_name, &st, 0) == 0 ? kindOf(st.st_mode)
+                                                                   : EntryKind::Dangling;
+            else
+                entry.kind = kindOf(st.st_mode);
+            break;
+        default:
+            break;
+        }
+        entry.name = toUtf16(raw);
+        if (toUtf16.hasError()) {
+            toUtf16.resetState();
+            out.undecodable.emplace_back(QByteArray(raw.constData(), raw.size()), entry.kind);
+            continue;
+        }
+        out.entries.push_back(std::move(entry));
+    }
+#else
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        FolderEntry entry{it.fileName(), EntryKind::Special, info.isSymLink()};
+        if (!info.exists())
+            entry.kind = EntryKind::Dangling;
+        else if (info.isDir())
+            entry.kind = EntryKind::Folder;
+        else if (info.isFile())
+            entry.kind = EntryKind::File;
+        out.entries.push_back(std::move(entry));
+    }
+#endif
+    return out;
 }
 
 static QStringList sortedEntries(const QString& folder, const QStringList& patterns,
@@ -54,10 +176,39 @@ static QStringList sortedEntries(const QString& folder, const QStringList& patte
     return names;
 }
 
-QStringList listMatchingFiles(const QString& folder, const QString& mask)
+QStringList listMatchingFiles(const QString& folder, const QString& mask, int* passedOver)
 {
-    // No QDir::System: a pipe or device named like a song would hang whoever reads it.
-    return sortedEntries(folder, splitMask(mask), QDir::Files | QDir::Hidden);
+    QList<QRegularExpression> patterns;
+    for (const QString& p : splitMask(mask))
+        patterns << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
+    const auto matches = [&patterns](const QString& name) {
+        return patterns.isEmpty() ||
+               std::any_of(patterns.begin(), patterns.end(), [&name](const QRegularExpression& p) {
+                   return p.match(name).hasMatch();
+               });
+    };
+    const FolderContents contents = ReadFolder(folder);
+    // Only regular files, also behind a link: a pipe or device named like a song would hang
+    // whoever reads it.
+    std::vector<std::pair<QString, QString>> keyed; // folded name, name
+    for (const FolderEntry& e : contents.entries) {
+        if (e.kind == EntryKind::File && matches(e.name))
+            keyed.emplace_back(e.name.toCaseFolded(), e.name);
+    }
+    if (passedOver) {
+        *passedOver = 0;
+        for (const auto& [raw, kind] : contents.undecodable)
+            if (kind == EntryKind::File && matches(QString::fromUtf8(raw)))
+                ++*passedOver;
+    }
+    // Folding once per name instead of once per comparison halves the sort; the order is the
+    // same as fileNameLess.
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (auto& entry : keyed)
+        names.push_back(std::move(entry.second));
+    return names;
 }
 
 QStringList listSubFolders(const QString& folder)
@@ -153,8 +304,10 @@ FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void FileListModel::reread()
 {
-    QStringList names = listMatchingFiles(m_folder, m_mask);
+    int passedOver = 0;
+    QStringList names = listMatchingFiles(m_folder, m_mask, &passedOver);
     beginResetModel();
+    m_passedOver = passedOver;
     m_names = std::move(names);
     endResetModel();
 }

@@ -4,6 +4,7 @@
 // over the file list, without a widget, so that the logic is tested and timed on its own.
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QItemSelection>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,39 @@ QStringList splitMask(const QString& mask);
 
 // Bare names of the files in folder matching mask, letter case ignored, hidden and read-only
 // files included, folders and special files (pipes, sockets, devices) left out, in the order of
-// fileNameLess. An unreadable folder lists nothing.
-QStringList listMatchingFiles(const QString& folder, const QString& mask);
+// fileNameLess. An unreadable folder lists nothing. passedOver, when given, counts the files
+// matching mask whose names are no valid UTF-8, which cannot be listed.
+QStringList listMatchingFiles(const QString& folder, const QString& mask,
+                              int* passedOver = nullptr);
+
+// One entry of a folder as its read gives it, links followed to what they lead to.
+enum class EntryKind
+{
+    File,
+    Folder,
+    Dangling, // a link that leads nowhere
+    Special,  // a pipe, socket or device, or a link to one
+};
+struct FolderEntry
+{
+    QString name;
+    EntryKind kind;
+    bool link = false;
+};
+
+// The entries of one folder in the order its read gives them (no "." or ".."), and the names
+// that are no valid UTF-8: the program cannot name those, so they are counted and passed over.
+// Only a link costs a look at what it leads to. An unreadable folder gives nothing.
+struct FolderContents
+{
+    std::vector<FolderEntry> entries;
+    std::vector<std::pair<QByteArray, EntryKind>> undecodable; // the names' bytes
+};
+FolderContents ReadFolder(const QString& folder);
+
+// Whether name ends in ".mp3", letters in any case.
+bool HasMp3Extension(QStringView name);
+bool HasMp3Extension(const QByteArray& name);
 
 // Bare names of the folder's sub-folders that a file manager shows (no hidden ones), in the
 // order of fileNameLess.
@@ -67,6 +99,8 @@ public:
     void reread();
 
     const QStringList& names() const { return m_names; }
+    // Files matching the mask that the last read passed over: no valid UTF-8 in their names.
+    int passedOver() const { return m_passedOver; }
     QString name(int row) const;
     QString filePath(int row) const;
 
@@ -78,6 +112,7 @@ private:
     QString m_folder;
     QString m_mask = QStringLiteral("*.mp3");
     QStringList m_names;
+    int m_passedOver = 0;
 };
 
 } // namespace vantuna

@@ -1,5 +1,10 @@
 #include "platform/fileopen.h"
 
+#include "platform/errors.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
@@ -10,23 +15,48 @@
 
 namespace vantuna {
 
+namespace {
+
+#ifdef Q_OS_UNIX
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens name for reading without waiting; kind and size from the descriptor.
+int openForReading(const QByteArray& name, struct stat& st, int& error)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+} // namespace
+
 QString openWithoutBlocking(QFile& file, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_UNIX
     // Look first, without waiting: only a regular file is opened for real.
     const QByteArray name = QFile::encodeName(file.fileName());
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    int error = 0;
+    const int fd = openForReading(name, st, error);
     if (fd < 0) {
-        if (errno != ENOENT || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ExistingOnly))
-            return QString::fromLocal8Bit(std::strerror(errno));
+        if (error != ENOENT || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::ExistingOnly))
+            return reason(error);
     } else {
-        struct stat st;
-        const bool known = ::fstat(fd, &st) == 0;
         ::close(fd);
-        if (!known)
-            return QString::fromLocal8Bit(std::strerror(errno));
         if (S_ISDIR(st.st_mode))
-            return QString::fromLocal8Bit(std::strerror(EISDIR));
+            return reason(EISDIR);
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("Not a regular file");
     }
@@ -34,6 +64,120 @@ QString openWithoutBlocking(QFile& file, QIODevice::OpenMode mode)
     if (!file.open(mode | QIODevice::Unbuffered))
         return file.errorString();
     return {};
+}
+
+ReadOnlyFile::ReadOnlyFile(const QString& path) : m_path(path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    int error = 0;
+    const int fd = openForReading(QFile::encodeName(path), st, error);
+    if (fd < 0) {
+        m_failure = reason(error);
+        m_kind = error == ENOENT || error == ENOTDIR || error == ELOOP ? Kind::Missing
+                                                                       : Kind::Unreadable;
+        return;
+    }
+    m_size = st.st_size;
+    if (S_ISREG(st.st_mode)) {
+        m_fd = fd;
+        m_kind = Kind::Regular;
+        return;
+    }
+    ::close(fd);
+    m_kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
+    m_failure = S_ISDIR(st.st_mode) ? reason(EISDIR) : QStringLiteral("Not a regular file");
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        m_failure = QStringLiteral("No such file or directory");
+        return;
+    }
+    m_size = info.size();
+    if (info.isDir()) {
+        m_kind = Kind::Folder;
+        m_failure = QStringLiteral("Is a directory");
+        return;
+    }
+    if (!info.isFile()) {
+        m_kind = Kind::Other;
+        m_failure = QStringLiteral("Not a regular file");
+        return;
+    }
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        m_kind = Kind::Unreadable;
+        m_failure = m_file.errorString();
+        return;
+    }
+    m_size = m_file.size();
+    m_kind = Kind::Regular;
+#endif
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+qint64 ReadOnlyFile::readAt(qint64 offset, char* data, qint64 length)
+{
+    if (m_kind != Kind::Regular)
+        throw IoError(QStringLiteral("Cannot open \"%1\": %2").arg(m_path, m_failure));
+    qint64 total = 0;
+#ifdef Q_OS_UNIX
+    // A regular file's length is known: no read past it only to learn that it ends.
+    while (total < length && offset + total < m_size) {
+        const ssize_t got = ::pread(m_fd, data + total, size_t(length - total), offset + total);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(m_path, reason(errno)));
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+#else
+    if (!m_file.seek(offset))
+        throw IoError(
+            QStringLiteral("Cannot seek in \"%1\": %2").arg(m_path, m_file.errorString()));
+    while (total < length) {
+        const qint64 got = m_file.read(data + total, length - total);
+        if (got < 0)
+            throw IoError(
+                QStringLiteral("Cannot read \"%1\": %2").arg(m_path, m_file.errorString()));
+        if (got == 0)
+            break;
+        total += got;
+    }
+#endif
+    return total;
+}
+
+FileStamp StampOf(const QString& path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.size = st.st_size;
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.identity = quint64(st.st_ino);
+    stamp.device = quint64(st.st_dev);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+#endif
+    stamp.valid = true;
+    return stamp;
 }
 
 } // namespace vantuna

@@ -34,6 +34,7 @@ public:
     }
     void reread() override { w.fileListBox->Reread(); }
     void rememberFolder() override { w.RememberFolder(); }
+    int passedOver() const override { return w.fileListBox->fileModel()->passedOver(); }
 
 private:
     Tmp3db& w;

@@ -8,6 +8,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace vantuna;
@@ -117,6 +118,39 @@ TEST(FileListing, OrderIgnoresCaseAndIsTotal)
         touch(dir.filePath(name));
     EXPECT_EQ(listMatchingFiles(dir.path(), Mp3Mask), expected);
 }
+
+#ifdef Q_OS_UNIX
+// Names that are no valid UTF-8 cannot be listed; the listing counts those the mask takes.
+TEST(FileListing, CountsTheNamesItCannotList)
+{
+    QTemporaryDir dir;
+    touch(dir.filePath(QStringLiteral("good.mp3")));
+    for (const char* raw : {"/bad\xff.mp3", "/BAD\xfe.MP3", "/bad\xff.txt"}) {
+        FILE* f = std::fopen((QFile::encodeName(dir.path()) + raw).constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8("folder\xc3\xa9.mp3")));
+    struct Case
+    {
+        const char* mask;
+        QStringList listed;
+        int passedOver;
+    };
+    const Case cases[] = {
+        {"*.mp3", {QStringLiteral("good.mp3")}, 2},
+        {"*.txt", {}, 1},
+        {"*.*", {QStringLiteral("good.mp3")}, 3},
+        {"*.pls", {}, 0},
+    };
+    for (const Case& c : cases) {
+        int passedOver = -1;
+        EXPECT_EQ(listMatchingFiles(dir.path(), QString::fromLatin1(c.mask), &passedOver), c.listed)
+            << c.mask;
+        EXPECT_EQ(passedOver, c.passedOver) << c.mask;
+    }
+}
+#endif
 
 TEST(FileListing, SplitsMask)
 {

@@ -460,11 +460,13 @@ TEST_F(ImportTest, WalkEntersNoFolderTwiceAndReadsOnlyRegularFiles)
 #endif
     importTree(QStringLiteral("CD"));
     const auto r = records();
+    // The dangling link is a file the search cannot find: a record without header or tag.
     EXPECT_EQ(keys(),
-              (QStringList{QStringLiteral("Linked|Other|CD"), QStringLiteral("One|Band|CD")}));
+              (QStringList{QStringLiteral("Dangling|Gone|CD"), QStringLiteral("Linked|Other|CD"),
+                           QStringLiteral("One|Band|CD")}));
     EXPECT_EQ(r.at(QStringLiteral("Linked|Other|CD")).at("Size"), QStringLiteral("4597"));
     EXPECT_EQ(r.at(QStringLiteral("Linked|Other|CD")).at("Bitrate"), QStringLiteral("128"));
-    EXPECT_EQ(lastCounts.seen, 2);
+    EXPECT_EQ(lastCounts.seen, 3);
     EXPECT_EQ(QDir::currentPath(), root);
 }
 

@@ -2,6 +2,7 @@
 // records in the catalogue afterwards.
 
 #include "catalogue/forms/mp3main.h"
+#include "importrename/folderwalk.h"
 #include "importrename/forms/uImpDlg.h"
 #include "platform/filelisting.h"
 #include "platform/widgets/filecontrols.h"
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,33 @@ TEST_F(ImportCommand, ImportsTheSelectionThenTheWholeTree)
     runImport([](TimportDlg& dlg) { dlg.cancelButton->click(); });
     EXPECT_EQ(prompts.shown.size(), asked);
 }
+
+#ifdef Q_OS_UNIX
+// A song whose name is no valid UTF-8 cannot be shown in the file list; importing from that
+// folder says so at the end instead of losing it unseen.
+TEST_F(ImportCommand, SelectionFromAFolderWithUnlistableNamesSaysSo)
+{
+    const QByteArray bad = QFile::encodeName(tree.path()) + "/Caf\xe9 - Old.mp3";
+    FILE* f = std::fopen(bad.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    Tmp3db& w = *window;
+    w.fileListBox->Reread();
+    ASSERT_EQ(w.fileListBox->count(), 2);
+    QTest::mouseClick(w.fileListBox->viewport(), Qt::LeftButton, {},
+                      w.fileListBox->visualRect(w.fileListBox->fileModel()->index(0)).center());
+    ASSERT_EQ(w.fileListBox->selectedCount(), 1);
+    prompts.inputs = {QStringLiteral("GUI")};
+    runImport([](TimportDlg& dlg) {
+        EXPECT_TRUE(dlg.importSelection->isChecked());
+        QTest::mouseClick(dlg.importButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(w.tMp3->recordCount(), 1);
+    EXPECT_EQ(prompts.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1")
+                              .arg(WithClosingSeparator(w.folderListBox->Directory()))});
+}
+#endif
 
 } // namespace
 } // namespace vantuna
