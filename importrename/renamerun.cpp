@@ -77,11 +77,10 @@ void RenameRun::RenameOneFile(const QString& folder, const QString& oldName)
     ClearUndoRename();
     const QString from = m_state.CurrentFolder + oldName;
     const QString to = resolvedPath(m_state.CurrentFolder, newName);
-    if (!MoveFileNoReplace(from, to)) {
+    if (!UndoLog(m_catalogue).MoveLogged(from, to)) {
         prompter().messageDlg(QStringLiteral("Could not rename file"), MsgType::Error, mbOK);
         return;
     }
-    UndoLog(m_catalogue).WritePair(from, to);
     m_ui.setUndoEnabled(true);
 }
 
@@ -199,10 +198,8 @@ bool RenameRun::FileStep(const QString& oldName)
         return true;
     const QString from = s.CurrentFolder + oldName;
     const QString to = resolvedPath(s.CurrentFolder, newName);
-    if (MoveFileNoReplace(from, to)) {
-        UndoLog(m_catalogue).WritePair(from, to);
+    if (UndoLog(m_catalogue).MoveLogged(from, to))
         m_ui.setUndoEnabled(true);
-    }
     return true;
 }
 
