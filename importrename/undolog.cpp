@@ -84,4 +84,21 @@ UndoLog::UndoResult UndoLog::Undo()
     return result;
 }
 
+UndoRunGuard::UndoRunGuard(Catalogue& catalogue) : m_catalogue(catalogue)
+{
+    Table& t = *m_catalogue.tUndoRen;
+    if (!t.active())
+        t.open();
+    t.setCheckpointInterval(RunCheckpointPages);
+}
+
+UndoRunGuard::~UndoRunGuard()
+{
+    try {
+        if (m_catalogue.tUndoRen->active())
+            m_catalogue.tUndoRen->setCheckpointInterval(0);
+    } catch (...) {
+    }
+}
+
 } // namespace vantuna

@@ -39,4 +39,20 @@ private:
     Catalogue& m_catalogue;
 };
 
+// A run over many files commits a pair for each; copying the log into its file less often saves
+// most of the waits for the disk. Every pair stays committed either way. Made after the log is
+// emptied, which opens it afresh.
+class UndoRunGuard
+{
+public:
+    explicit UndoRunGuard(Catalogue& catalogue);
+    ~UndoRunGuard();
+    UndoRunGuard(const UndoRunGuard&) = delete;
+    UndoRunGuard& operator=(const UndoRunGuard&) = delete;
+
+private:
+    static constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
+    Catalogue& m_catalogue;
+};
+
 } // namespace vantuna

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
     std::vector<CacheEntry> cached;
     bool undoEnabled = false;
     int optionDialogs = 0;
+    std::function<void()> onPrompt; // while the prompt is up
 
     std::optional<TRenameOptions> askRenameOptions(const RenameDefaults&) override
     {
@@ -41,6 +43,8 @@ public:
     RenamePromptReply askRename(const RenamePromptRequest& request) override
     {
         requests.push_back(request);
+        if (onPrompt)
+            onPrompt();
         if (replies.empty())
             return {};
         RenamePromptReply r = replies.front();

@@ -538,6 +538,28 @@ TEST_F(GlobalRenameTest, RenamesEveryMp3OfTheTreeAndUndoWorksFromAnywhere)
                                    S("sub/deeper/d_4.mp3"), S("sub/notes_x.txt")}));
 }
 
+TEST_F(GlobalRenameTest, EveryFileOfTheWalkSeesTheTemplateListAsItIsThen)
+{
+    make(S("x_y.mp3"));
+    make(S("z_w.mp3"));
+    ui.options->FindReplace = true;
+    ui.options->TemplateIndex = 0; // "artist - title", first in both lists
+    ui.options->PromptBeforeRename = true;
+    ui.onPrompt = [this] {
+        if (ui.requests.size() != 1)
+            return;
+        QFile list(program.path() + S("template"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("artist_title\r\nartist - title\r\n");
+    };
+    globalRename();
+    ASSERT_EQ(ui.requests.size(), 2u);
+    // The first name matched no template yet; the second is read with the list as rewritten.
+    EXPECT_EQ(ui.requests[0].newText, ui.requests[0].oldText);
+    QString second = ui.requests[1].oldText;
+    EXPECT_EQ(ui.requests[1].newText, second.replace(S("_"), S(" - ")));
+}
+
 TEST_F(GlobalRenameTest, AbortInASubFolderStopsEverythingAndKeepsWhatWasDone)
 {
     makeTree();
