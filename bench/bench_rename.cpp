@@ -1,6 +1,7 @@
 // vantuna-bench rename DIR: Global Rename over DIR (Remove Characters "_", Change Text
 // Capitalized, no prompt) and then Undo Rename, through the runs the menu items call; first the
-// floor: the same tree renamed by a bare loop of rename calls, there and back.
+// floor: the same tree renamed by a bare loop of rename calls, there and back; last the undo
+// pairs alone, committed one by one as the run commits them.
 // vantuna-bench makerenametree DIR [FOLDERS [FILES]]: the fixture, "artist_NNN_-_title_NNNNN.mp3".
 
 #include "bench.h"
@@ -11,6 +12,7 @@
 #include "importrename/folderpanel.h"
 #include "importrename/globalrename.h"
 #include "importrename/renamerun.h"
+#include "importrename/undolog.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
@@ -136,6 +138,19 @@ int runRename(const QStringList& args)
         const double undoSeconds = double(timer.nsecsElapsed()) / 1e9;
         const bool restored = treeNames(dir) == before;
 
+        // What the log alone costs: the same pairs written and committed one by one, no file
+        // moved, so the share of the renames' time that the commits take shows.
+        UndoLog log(catalogue);
+        log.Clear();
+        timer.restart();
+        {
+            const UndoRunGuard pairs(catalogue);
+            for (const QString& file : before)
+                log.WritePair(file, file + QStringLiteral(".x"));
+        }
+        const double pairSeconds = double(timer.nsecsElapsed()) / 1e9;
+        log.Clear();
+
         std::printf("files %lld, renamed %lld (names changed %lld)\n", qint64(before.size()),
                     renamed, changed);
         const double files = double(before.size());
@@ -148,6 +163,8 @@ int runRename(const QStringList& args)
         std::printf("undo:   %.3f s, %.0f renames/s, %.1fx the floor\n", undoSeconds,
                     double(renamed) / undoSeconds,
                     (undoSeconds / double(renamed)) / (floor.back / files));
+        std::printf("pairs:  %.3f s, %.0f pairs/s committed with no rename, %.1fx the floor\n",
+                    pairSeconds, files / pairSeconds, (pairSeconds / files) / (floor.there / files));
         std::printf("every file has its first name back: %s; peak memory %.1f MiB\n",
                     restored ? "yes" : "NO", peakMemoryMiB());
         return restored ? 0 : 1;
