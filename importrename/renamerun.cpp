@@ -128,13 +128,14 @@ void RenameRun::ReadTemplatesAgain()
 {
     // A walk reads the list for every file; a file whose size and time have not changed since
     // this run read it holds the same list, and a look at it costs far less than a read.
-    const std::filesystem::path file =
-        QFileInfo(QDir(m_catalogue.programFolder()).filePath(QStringLiteral("template")))
-            .filesystemFilePath();
+    if (m_templateFile.empty())
+        m_templateFile =
+            QFileInfo(QDir(m_catalogue.programFolder()).filePath(QStringLiteral("template")))
+                .filesystemFilePath();
     std::error_code sizeError;
     std::error_code timeError;
-    TemplateStamp stamp{std::filesystem::file_size(file, sizeError),
-                        std::filesystem::last_write_time(file, timeError)};
+    TemplateStamp stamp{std::filesystem::file_size(m_templateFile, sizeError),
+                        std::filesystem::last_write_time(m_templateFile, timeError)};
     if (m_templateStamp && !sizeError && !timeError && *m_templateStamp == stamp)
         return;
     m_templateStamp.reset();

@@ -117,6 +117,7 @@ private:
         bool operator==(const TemplateStamp&) const = default;
     };
     std::optional<TemplateStamp> m_templateStamp;
+    std::filesystem::path m_templateFile;
 
     Catalogue& m_catalogue;
     MainState& m_state;
