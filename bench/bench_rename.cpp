@@ -164,7 +164,8 @@ int runRename(const QStringList& args)
                     double(renamed) / undoSeconds,
                     (undoSeconds / double(renamed)) / (floor.back / files));
         std::printf("pairs:  %.3f s, %.0f pairs/s committed with no rename, %.1fx the floor\n",
-                    pairSeconds, files / pairSeconds, (pairSeconds / files) / (floor.there / files));
+                    pairSeconds, files / pairSeconds,
+                    (pairSeconds / files) / (floor.there / files));
         std::printf("every file has its first name back: %s; peak memory %.1f MiB\n",
                     restored ? "yes" : "NO", peakMemoryMiB());
         return restored ? 0 : 1;

@@ -172,8 +172,7 @@ TEST_P(LogOrder, ThePairIsOnDiskBeforeTheFileMoves)
     };
     std::vector<Seen> seen;
     AfterUndoCommit hook(*catalogue.tUndoRen, [&] {
-        seen.push_back({logOnDisk(program.path()), QFileInfo::exists(from),
-                        QFileInfo::exists(to)});
+        seen.push_back({logOnDisk(program.path()), QFileInfo::exists(from), QFileInfo::exists(to)});
     });
     renameTheFile();
     ASSERT_TRUE(hook.installed()) << GetParam().what;
@@ -190,8 +189,7 @@ TEST_P(LogOrder, ARefusedMoveLeavesNoPairOnDisk)
     make(S("sub/a 1.mp3"), "taken");
     renameTheFile();
     // The walk also takes the file in the way, whose name the rules leave as it is.
-    const QStringList left =
-        GetParam().kind == Kind::Tree ? QStringList{to, to} : QStringList{};
+    const QStringList left = GetParam().kind == Kind::Tree ? QStringList{to, to} : QStringList{};
     EXPECT_EQ(undoLog(), left) << GetParam().what;
     EXPECT_EQ(logOnDisk(program.path()), left) << GetParam().what;
     EXPECT_EQ(ui.undoEnabled, !left.isEmpty()) << GetParam().what;
@@ -310,8 +308,7 @@ TEST(RenameKill, EveryRenamedFileHasItsPairAndUndoLosesNothing)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(ChildTree), tree.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {S("--gtest_filter=RenameKillChild.*")});
+    child.start(QCoreApplication::applicationFilePath(), {S("--gtest_filter=RenameKillChild.*")});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
