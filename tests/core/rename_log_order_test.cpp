@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #if __has_include(<sqlite3.h>)
@@ -262,7 +263,11 @@ TEST(RenameKillChild, RenamesTheTreeAndDiesAfterAPairsCommit)
             return;
         std::printf("killed\n");
         std::fflush(stdout);
+#ifdef SIGKILL
         std::raise(SIGKILL); // no clean-up of any kind
+#else
+        std::_Exit(9);
+#endif
     });
     ScriptedPrompter prompts;
     MainState state;
