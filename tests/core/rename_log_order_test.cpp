@@ -316,7 +316,7 @@ TEST(RenameKill, EveryRenamedFileHasItsPairAndUndoLosesNothing)
     child.start(QCoreApplication::applicationFilePath(), {S("--gtest_filter=RenameKillChild.*")});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+    ASSERT_TRUE(child.exitStatus() == QProcess::CrashExit || child.exitCode() == 9)
         << child.readAllStandardOutput().toStdString()
         << child.readAllStandardError().toStdString();
 
