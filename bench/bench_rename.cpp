@@ -1,5 +1,7 @@
 // vantuna-bench rename DIR: Global Rename over DIR (Remove Characters "_", Change Text
-// Capitalized, no prompt) and then Undo Rename, through the runs the menu items call.
+// Capitalized, no prompt) and then Undo Rename, through the runs the menu items call; first the
+// floor: the same tree renamed by a bare loop of rename calls, there and back; last the undo
+// pairs alone, committed one by one as the run commits them.
 // vantuna-bench makerenametree DIR [FOLDERS [FILES]]: the fixture, "artist_NNN_-_title_NNNNN.mp3".
 
 #include "bench.h"
@@ -10,6 +12,7 @@
 #include "importrename/folderpanel.h"
 #include "importrename/globalrename.h"
 #include "importrename/renamerun.h"
+#include "importrename/undolog.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/programfolder.h"
@@ -18,8 +21,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace vantuna::bench {
 namespace {
@@ -60,6 +66,37 @@ QStringList treeNames(const QString& root)
     return names;
 }
 
+struct Floor
+{
+    double there = 0; // seconds for the loop to the new names
+    double back = 0;
+    bool ok = true;
+};
+
+Floor bareRenameLoop(const QStringList& files)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> names;
+    names.reserve(files.size());
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        QString name = info.fileName();
+        name.replace(QLatin1Char('_'), QLatin1Char(' '));
+        names.emplace_back(QFile::encodeName(file),
+                           QFile::encodeName(info.path() + QLatin1Char('/') + name));
+    }
+    Floor floor;
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& [from, to] : names)
+        floor.ok = std::rename(from.constData(), to.constData()) == 0 && floor.ok;
+    floor.there = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    for (const auto& [from, to] : names)
+        floor.ok = std::rename(to.constData(), from.constData()) == 0 && floor.ok;
+    floor.back = double(timer.nsecsElapsed()) / 1e9;
+    return floor;
+}
+
 int runRename(const QStringList& args)
 {
     if (args.size() != 1) {
@@ -69,6 +106,11 @@ int runRename(const QStringList& args)
     const QString dir = normalizeFolder(args.at(0));
     try {
         const QStringList before = treeNames(dir);
+        const Floor floor = bareRenameLoop(before);
+        if (!floor.ok || treeNames(dir) != before) {
+            std::fprintf(stderr, "rename failed: the bare loop could not rename the tree\n");
+            return 1;
+        }
         Catalogue catalogue(ProgramFolder());
         catalogue.CreateMissingFiles();
         catalogue.OpenTables();
@@ -96,11 +138,34 @@ int runRename(const QStringList& args)
         const double undoSeconds = double(timer.nsecsElapsed()) / 1e9;
         const bool restored = treeNames(dir) == before;
 
+        // What the log alone costs: the same pairs written and committed one by one, no file
+        // moved, so the share of the renames' time that the commits take shows.
+        UndoLog log(catalogue);
+        log.Clear();
+        timer.restart();
+        {
+            const UndoRunGuard pairs(catalogue);
+            for (const QString& file : before)
+                log.WritePair(file, file + QStringLiteral(".x"));
+        }
+        const double pairSeconds = double(timer.nsecsElapsed()) / 1e9;
+        log.Clear();
+
         std::printf("files %lld, renamed %lld (names changed %lld)\n", qint64(before.size()),
                     renamed, changed);
-        std::printf("rename: %.3f s, %.0f renames/s\n", renameSeconds,
-                    double(renamed) / renameSeconds);
-        std::printf("undo:   %.3f s, %.0f renames/s\n", undoSeconds, double(renamed) / undoSeconds);
+        const double files = double(before.size());
+        std::printf("floor:  %.3f s, %.0f renames/s there, %.0f renames/s back "
+                    "(a bare loop of rename calls)\n",
+                    floor.there + floor.back, files / floor.there, files / floor.back);
+        std::printf("rename: %.3f s, %.0f renames/s, %.1fx the floor\n", renameSeconds,
+                    double(renamed) / renameSeconds,
+                    (renameSeconds / double(renamed)) / (floor.there / files));
+        std::printf("undo:   %.3f s, %.0f renames/s, %.1fx the floor\n", undoSeconds,
+                    double(renamed) / undoSeconds,
+                    (undoSeconds / double(renamed)) / (floor.back / files));
+        std::printf("pairs:  %.3f s, %.0f pairs/s committed with no rename, %.1fx the floor\n",
+                    pairSeconds, files / pairSeconds,
+                    (pairSeconds / files) / (floor.there / files));
         std::printf("every file has its first name back: %s; peak memory %.1f MiB\n",
                     restored ? "yes" : "NO", peakMemoryMiB());
         return restored ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include "catalogue/mainstate.h"
 #include "importrename/importer.h"
+#include "importrename/undolog.h"
 
 namespace vantuna {
 
@@ -23,6 +24,7 @@ void GlobalRename(Catalogue& catalogue, MainState& state, ImportFilePanel& panel
         ~ActiveFlag() { flag = false; }
     } active{state.GlobalRenameActive = true};
     RenameRun(catalogue, state, ui).ClearUndoRename();
+    const UndoRunGuard pairs(catalogue);
     RunRenameSteps steps(catalogue, state, ui, panel);
     Importer(state, catalogue, panel, separator, &steps).ImportFolderTree();
 }

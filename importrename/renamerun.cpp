@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <system_error>
+
 namespace vantuna {
 
 namespace {
@@ -39,7 +41,8 @@ QString tagField(const QString& text)
 bool LookUpFile(const QString& name, TSearchRec& rec)
 {
     const QFileInfo info(name);
-    if (!info.exists() && !info.isSymLink())
+    // Asked first, the link test reads what the others need in one look at the file system.
+    if (!info.isSymLink() && !info.exists())
         return false;
     rec.Name = name;
     rec.Size = info.isFile() ? info.size() : 0;
@@ -77,16 +80,16 @@ void RenameRun::RenameOneFile(const QString& folder, const QString& oldName)
     ClearUndoRename();
     const QString from = m_state.CurrentFolder + oldName;
     const QString to = resolvedPath(m_state.CurrentFolder, newName);
-    if (!MoveFileNoReplace(from, to)) {
+    if (!UndoLog(m_catalogue).MoveLogged(from, to)) {
         prompter().messageDlg(QStringLiteral("Could not rename file"), MsgType::Error, mbOK);
         return;
     }
-    UndoLog(m_catalogue).WritePair(from, to);
     m_ui.setUndoEnabled(true);
 }
 
 bool RenameRun::AskOptions()
 {
+    m_templateStamp.reset(); // a new run reads the list afresh
     m_state.RenameConfirmed = false;
     if (const std::optional<TRenameOptions> options = m_ui.askRenameOptions(Defaults())) {
         m_state.RenameConfirmed = true;
@@ -107,6 +110,7 @@ void RenameRun::ExtendedRename(const QString& folder, const QStringList& selecte
         return;
     m_state.CurrentFolder = withSeparator(folder);
     ClearUndoRename();
+    const UndoRunGuard pairs(m_catalogue);
     m_state.LoadTemplateList(m_catalogue.programFolder());
     for (const QString& name : selectedNames)
         if (!FileStep(name))
@@ -115,9 +119,28 @@ void RenameRun::ExtendedRename(const QString& folder, const QStringList& selecte
 
 void RenameRun::ExtendedRenameFile(const QString& name)
 {
-    m_state.LoadTemplateList(m_catalogue.programFolder());
+    ReadTemplatesAgain();
     if (!FileStep(name))
         m_state.SeparatorChoice = 3;
+}
+
+void RenameRun::ReadTemplatesAgain()
+{
+    // A walk reads the list for every file; a file whose size and time have not changed since
+    // this run read it holds the same list, and a look at it costs far less than a read.
+    if (m_templateFile.empty())
+        m_templateFile =
+            QFileInfo(QDir(m_catalogue.programFolder()).filePath(QStringLiteral("template")))
+                .filesystemFilePath();
+    std::error_code sizeError;
+    std::error_code timeError;
+    TemplateStamp stamp{std::filesystem::file_size(m_templateFile, sizeError),
+                        std::filesystem::last_write_time(m_templateFile, timeError)};
+    if (m_templateStamp && !sizeError && !timeError && *m_templateStamp == stamp)
+        return;
+    m_templateStamp.reset();
+    m_state.LoadTemplateList(m_catalogue.programFolder());
+    m_templateStamp = std::move(stamp);
 }
 
 bool RenameRun::FileStep(const QString& oldName)
@@ -199,10 +222,8 @@ bool RenameRun::FileStep(const QString& oldName)
         return true;
     const QString from = s.CurrentFolder + oldName;
     const QString to = resolvedPath(s.CurrentFolder, newName);
-    if (MoveFileNoReplace(from, to)) {
-        UndoLog(m_catalogue).WritePair(from, to);
+    if (UndoLog(m_catalogue).MoveLogged(from, to))
         m_ui.setUndoEnabled(true);
-    }
     return true;
 }
 

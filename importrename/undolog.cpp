@@ -40,6 +40,26 @@ void UndoLog::WritePair(const QString& oldPath, const QString& newPath)
     pair.commit();
 }
 
+bool UndoLog::MoveLogged(const QString& oldPath, const QString& newPath)
+{
+    WritePair(oldPath, newPath);
+    if (MoveFileNoReplace(oldPath, newPath))
+        return true;
+    DropNewestPair();
+    return false;
+}
+
+void UndoLog::DropNewestPair()
+{
+    Table& t = *m_catalogue.tUndoRen;
+    // The pair just written is current, its old path next; the pair before it becomes current,
+    // so the next pair goes ahead of it again.
+    BatchGuard drop(t);
+    t.remove();
+    t.remove();
+    drop.commit();
+}
+
 UndoLog::UndoResult UndoLog::Undo()
 {
     Table& t = *m_catalogue.tUndoRen;
@@ -62,6 +82,23 @@ UndoLog::UndoResult UndoLog::Undo()
             ++result.failed;
     }
     return result;
+}
+
+UndoRunGuard::UndoRunGuard(Catalogue& catalogue) : m_catalogue(catalogue)
+{
+    Table& t = *m_catalogue.tUndoRen;
+    if (!t.active())
+        t.open();
+    t.setCheckpointInterval(RunCheckpointPages);
+}
+
+UndoRunGuard::~UndoRunGuard()
+{
+    try {
+        if (m_catalogue.tUndoRen->active())
+            m_catalogue.tUndoRen->setCheckpointInterval(0);
+    } catch (...) {
+    }
 }
 
 } // namespace vantuna

@@ -16,8 +16,12 @@ public:
     // Empties the log and leaves it open (exclusive use for the emptying only). A table that
     // cannot be emptied raises TableError.
     void Clear();
-    // Logs one rename that succeeded, ahead of the pairs before it.
+    // Logs one rename, ahead of the pairs before it, committed.
     void WritePair(const QString& oldPath, const QString& newPath);
+    // Renames a file, its pair committed first: a run killed in between leaves a pair whose
+    // undo finds nothing to move, never a renamed file that Undo cannot reach. A move that
+    // fails takes its pair out again. True when the file moved.
+    bool MoveLogged(const QString& oldPath, const QString& newPath);
 
     struct UndoResult
     {
@@ -30,6 +34,24 @@ public:
     UndoResult Undo();
 
 private:
+    void DropNewestPair();
+
+    Catalogue& m_catalogue;
+};
+
+// A run over many files commits a pair for each; copying the log into its file less often saves
+// most of the waits for the disk. Every pair stays committed either way. Made after the log is
+// emptied, which opens it afresh.
+class UndoRunGuard
+{
+public:
+    explicit UndoRunGuard(Catalogue& catalogue);
+    ~UndoRunGuard();
+    UndoRunGuard(const UndoRunGuard&) = delete;
+    UndoRunGuard& operator=(const UndoRunGuard&) = delete;
+
+private:
+    static constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
     Catalogue& m_catalogue;
 };
 

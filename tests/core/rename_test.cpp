@@ -8,6 +8,7 @@
 #include "metadata/id3tag.h"
 #include "platform/errors.h"
 #include "platform/filemove.h"
+#include "rename_fixture.h"
 #include "testsupport.h"
 
 #include <QSqlDatabase>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 using namespace vantuna;
+using namespace vantuna::test;
 
 namespace {
 
@@ -285,85 +287,6 @@ TEST_F(MoveFile, AReadOnlyFolderRefusesAndKeepsTheFile)
 
 // ---- the runs ----
 
-class FakeRenameUi : public RenameUi
-{
-public:
-    std::optional<TRenameOptions> options;
-    std::deque<RenamePromptReply> replies; // Cancel when empty
-    std::vector<RenamePromptRequest> requests;
-    std::vector<CacheEntry> cached;
-    bool undoEnabled = false;
-    int optionDialogs = 0;
-
-    std::optional<TRenameOptions> askRenameOptions(const RenameDefaults&) override
-    {
-        ++optionDialogs;
-        return options;
-    }
-    RenamePromptReply askRename(const RenamePromptRequest& request) override
-    {
-        requests.push_back(request);
-        if (replies.empty())
-            return {};
-        RenamePromptReply r = replies.front();
-        replies.pop_front();
-        return r;
-    }
-    void setUndoEnabled(bool enabled) override { undoEnabled = enabled; }
-    void addCacheEntry(const CacheEntry& entry) override { cached.push_back(entry); }
-};
-
-class RenameRuns : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_previous = QDir::currentPath();
-        catalogue.CreateMissingFiles();
-        catalogue.OpenTables();
-        catalogue.tUndoRen->open();
-        folder = QDir::toNativeSeparators(m_dir.path()) + QDir::separator();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-        ui.options = TRenameOptions{};
-        ui.options->TagMode = 255;
-    }
-    void TearDown() override { QDir::setCurrent(m_previous); }
-
-    void make(const QString& name, const QByteArray& bytes = "audio")
-    {
-        QFile f(folder + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QStringList files() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    QStringList undoLog() const
-    {
-        QStringList out;
-        Table& t = *catalogue.tUndoRen;
-        for (t.first(); !t.eof(); t.next())
-            out << catalogue.tUndoRenF->asString();
-        return out;
-    }
-    void removeUnderscores()
-    {
-        ui.options->RemoveCharacters = true;
-        ui.options->CharactersToRemove = S("_");
-    }
-
-    test::TempProgramFolder program;
-    test::ScriptedPrompter prompts;
-    Catalogue catalogue{program.path()};
-    MainState state;
-    FakeRenameUi ui;
-    RenameRun run{catalogue, state, ui};
-    QTemporaryDir m_dir;
-    QString folder;
-    QString m_previous;
-};
-
 TEST_F(RenameRuns, SingleRenameLogsTheWholePathsAndRefusesToReplace)
 {
     make(S("song.mp3"));
@@ -596,44 +519,6 @@ TEST_F(RenameRuns, AnUndoLogThatCannotBeEmptiedStopsTheRename)
 
 // ---- Global Rename over a folder tree ----
 
-class NoSeparatorPrompt final : public SeparatorPrompt
-{
-public:
-    SeparatorAnswer ask(const QString&, const QString&, std::uint8_t) override
-    {
-        ADD_FAILURE() << "a rename walk asks for no separator";
-        return SeparatorAnswer{3, {}, 0};
-    }
-};
-
-class GlobalRenameTest : public RenameRuns
-{
-protected:
-    void makeTree()
-    {
-        for (const char* sub : {".hidden", "sub", "sub/deeper"})
-            ASSERT_TRUE(QDir(m_dir.path()).mkpath(S(sub)));
-        for (const char* f :
-             {"a_1.mp3", ".hidden/b_2.mp3", "sub/c_3.mp3", "sub/deeper/d_4.mp3", "sub/notes_x.txt"})
-            make(S(f));
-    }
-    QStringList tree() const
-    {
-        QStringList out;
-        QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << it.next().mid(m_dir.path().size() + 1);
-        out.sort();
-        return out;
-    }
-    void globalRename()
-    {
-        FolderPanel panel(catalogue, m_dir.path(), S("*.mp3"));
-        GlobalRename(catalogue, state, panel, separator, ui);
-    }
-    NoSeparatorPrompt separator;
-};
-
 TEST_F(GlobalRenameTest, RenamesEveryMp3OfTheTreeAndUndoWorksFromAnywhere)
 {
     makeTree();
@@ -651,6 +536,28 @@ TEST_F(GlobalRenameTest, RenamesEveryMp3OfTheTreeAndUndoWorksFromAnywhere)
     run.UndoRename();
     EXPECT_EQ(tree(), (QStringList{S(".hidden/b_2.mp3"), S("a_1.mp3"), S("sub/c_3.mp3"),
                                    S("sub/deeper/d_4.mp3"), S("sub/notes_x.txt")}));
+}
+
+TEST_F(GlobalRenameTest, EveryFileOfTheWalkSeesTheTemplateListAsItIsThen)
+{
+    make(S("x_y.mp3"));
+    make(S("z_w.mp3"));
+    ui.options->FindReplace = true;
+    ui.options->TemplateIndex = 0; // "artist - title", first in both lists
+    ui.options->PromptBeforeRename = true;
+    ui.onPrompt = [this] {
+        if (ui.requests.size() != 1)
+            return;
+        QFile list(program.path() + S("template"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("artist_title\r\nartist - title\r\n");
+    };
+    globalRename();
+    ASSERT_EQ(ui.requests.size(), 2u);
+    // The first name matched no template yet; the second is read with the list as rewritten.
+    EXPECT_EQ(ui.requests[0].newText, ui.requests[0].oldText);
+    QString second = ui.requests[1].oldText;
+    EXPECT_EQ(ui.requests[1].newText, second.replace(S("_"), S(" - ")));
 }
 
 TEST_F(GlobalRenameTest, AbortInASubFolderStopsEverythingAndKeepsWhatWasDone)
