@@ -89,7 +89,6 @@ void RenameRun::RenameOneFile(const QString& folder, const QString& oldName)
 
 bool RenameRun::AskOptions()
 {
-    m_templateStamp.reset(); // a new run reads the list afresh
     m_state.RenameConfirmed = false;
     if (const std::optional<TRenameOptions> options = m_ui.askRenameOptions(Defaults())) {
         m_state.RenameConfirmed = true;
@@ -119,28 +118,9 @@ void RenameRun::ExtendedRename(const QString& folder, const QStringList& selecte
 
 void RenameRun::ExtendedRenameFile(const QString& name)
 {
-    ReadTemplatesAgain();
+    m_state.LoadTemplateList(m_catalogue.programFolder());
     if (!FileStep(name))
         m_state.SeparatorChoice = 3;
-}
-
-void RenameRun::ReadTemplatesAgain()
-{
-    // A walk reads the list for every file; a file whose size and time have not changed since
-    // this run read it holds the same list, and a look at it costs far less than a read.
-    if (m_templateFile.empty())
-        m_templateFile =
-            QFileInfo(QDir(m_catalogue.programFolder()).filePath(QStringLiteral("template")))
-                .filesystemFilePath();
-    std::error_code sizeError;
-    std::error_code timeError;
-    TemplateStamp stamp{std::filesystem::file_size(m_templateFile, sizeError),
-                        std::filesystem::last_write_time(m_templateFile, timeError)};
-    if (m_templateStamp && !sizeError && !timeError && *m_templateStamp == stamp)
-        return;
-    m_templateStamp.reset();
-    m_state.LoadTemplateList(m_catalogue.programFolder());
-    m_templateStamp = std::move(stamp);
 }
 
 bool RenameRun::FileStep(const QString& oldName)

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 namespace vantuna {
@@ -107,17 +106,6 @@ public:
 private:
     // The step for one file; false when the user chose Abort.
     bool FileStep(const QString& oldName);
-    // The template list from its file, unless the file is as this run last read it.
-    void ReadTemplatesAgain();
-
-    struct TemplateStamp
-    {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
-        bool operator==(const TemplateStamp&) const = default;
-    };
-    std::optional<TemplateStamp> m_templateStamp;
-    std::filesystem::path m_templateFile;
 
     Catalogue& m_catalogue;
     MainState& m_state;
