@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -35,9 +36,11 @@ public:
         const QStringList items = pickList(index.column());
         if (items.isEmpty())
             return QStyledItemDelegate::createEditor(parent, option, index);
-        // Typed text is kept too: the list only offers names.
+        // Typed text is kept too: the list only offers names. A completer would change what
+        // is typed into the name it completes to ("roc" into "Rock", "pop" into "Pop").
         auto* box = new QComboBox(parent);
         box->setEditable(true);
+        box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(items);
         box->setMaxVisibleItems(16);
@@ -52,6 +55,8 @@ public:
             if (i >= 0)
                 box->setCurrentIndex(i);
             box->setEditText(text);
+            // As in a text cell, the first key typed replaces the text.
+            box->lineEdit()->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);

@@ -1,0 +1,174 @@
+#include "catalogue/forms/mp3main.h"
+
+#include "catalogue/catalogue.h"
+#include "platform/programfolder.h"
+#include "platform/widgets/dbgrid.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantuna {
+namespace {
+
+// The main window over fifteen records "A01" to "A15" in the Artist order, driven by keys and
+// mouse clicks as a user drives it.
+class GridEditsTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        m_startFolder = QDir::currentPath();
+        window = std::make_unique<Tmp3db>();
+        for (int i = 1; i <= 15; ++i) {
+            w().tMp3->append();
+            w().tMp3Artist->setAsString(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')));
+            w().tMp3Title->setAsString(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')));
+            w().tMp3->post();
+        }
+        edit("A01", "Title", "beta");
+        edit("A01", "Comment", "z");
+        edit("A02", "Title", "Gold");
+        edit("A03", "Genre", "Rock");
+        w().tMp3->first();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid()->setFocus();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QDir::setCurrent(m_startFolder);
+    }
+
+    Tmp3db& w() { return *window; }
+    DBGrid* grid() { return w().catalogueGrid; }
+    void edit(const char* artist, const char* field, const char* value)
+    {
+        ASSERT_TRUE(w().tMp3->locate({QStringLiteral("Artist")}, {QLatin1String(artist)}, 0));
+        w().tMp3->edit();
+        w().tMp3->fieldByName(QLatin1String(field))->setAsString(QLatin1String(value));
+        w().tMp3->post();
+    }
+    QModelIndex cell(int row, const char* field)
+    {
+        return grid()->model()->index(row, grid()->columnOfField(QLatin1String(field)));
+    }
+    void click(int row, const char* field)
+    {
+        const QModelIndex index = cell(row, field);
+        grid()->scrollTo(index);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(index).center());
+    }
+    void clickButton(NavigateBtn which)
+    {
+        QToolButton* button = w().catalogueNavigator->button(which);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // Each key goes where the keyboard focus is, as it does for a user, and what it queued
+    // (an editor's commit on Return) runs before the next.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // What the file holds, read through a table of its own.
+    QString stored(const char* artist, const char* field)
+    {
+        Table check(ProgramFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+        check.open();
+        if (!check.locate({QStringLiteral("Artist")}, {QLatin1String(artist)}, 0))
+            return QStringLiteral("<no record>");
+        return check.fieldByName(QLatin1String(field))->asString();
+    }
+    // The highlighted cell is the grid's current one and stands on the table's current record.
+    void expectHighlightOnTheCurrentRecord(const char* artist)
+    {
+        EXPECT_EQ(w().tMp3Artist->asString(), QLatin1String(artist));
+        const qint64 row = w().tMp3->recNo();
+        EXPECT_EQ(grid()->currentIndex().row(), row);
+        const QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.first().row(), row);
+        EXPECT_EQ(cell(int(row), "Artist").data().toString(), QLatin1String(artist));
+    }
+
+    test::TempProgramFolder folder;
+    test::ScriptedPrompter prompts;
+    std::unique_ptr<Tmp3db> window;
+
+private:
+    QString m_startFolder;
+};
+
+TEST_F(GridEditsTest, WhatIsTypedIntoACellIsStoredWhetherOrNotTheRecordWasInEdit)
+{
+    const struct
+    {
+        const char* artist;
+        int row;
+        const char* field;
+        bool f2; // open the cell with F2 before typing
+        const char* typed;
+    } cases[] = {
+        {"A01", 0, "Title", false, "Omega"}, {"A01", 0, "Comment", false, "new"},
+        {"A02", 1, "Title", true, "Q"},      {"A03", 2, "Genre", false, "Jazz"},
+        {"A03", 2, "Genre", true, "Pop"},
+    };
+    for (const auto& c : cases) {
+        for (const bool inEditFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed + (inEditFirst ? " in edit" : ""));
+            const QString before = stored(c.artist, c.field);
+            click(c.row, c.field);
+            if (inEditFirst)
+                clickButton(NavigateBtn::Edit);
+            ASSERT_EQ(w().tMp3->state(),
+                      inEditFirst ? DataSetState::Edit : DataSetState::Browse);
+            if (c.f2)
+                key(Qt::Key_F2);
+            type(QLatin1String(c.typed));
+            key(Qt::Key_Return);
+            EXPECT_EQ(cell(c.row, c.field).data().toString(), QLatin1String(c.typed));
+            clickButton(NavigateBtn::Post);
+            EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+            EXPECT_EQ(stored(c.artist, c.field), QLatin1String(c.typed));
+            // Back to what it was, for the next round.
+            edit(c.artist, c.field, before.toLatin1().constData());
+        }
+    }
+}
+
+TEST_F(GridEditsTest, TheGenrePickListOffersNamesWithoutChangingWhatIsTyped)
+{
+    for (const char* typed : {"roc", "pop", "Folk", "Fusion2"}) {
+        SCOPED_TRACE(typed);
+        click(2, "Genre");
+        type(QLatin1String(typed));
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), QLatin1String(typed));
+        key(Qt::Key_Return);
+        clickButton(NavigateBtn::Post);
+        EXPECT_EQ(stored("A03", "Genre"), QLatin1String(typed));
+    }
+}
+
+} // namespace
+} // namespace vantuna
