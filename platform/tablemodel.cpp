@@ -263,12 +263,12 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (index.row() != currentRow())
         moveTableTo(index.row());
     Field* field = m_table->field(col.fieldIndex);
-    if (m_table->state() == DataSetState::Browse) {
-        // Unchanged text starts no edit.
-        if (data(index, Qt::EditRole).toString() == value.toString())
-            return false;
+    // Unchanged text starts no edit and does not make the record count as changed, so leaving
+    // it cancels rather than posts.
+    if (data(index, Qt::EditRole).toString() == value.toString())
+        return false;
+    if (m_table->state() == DataSetState::Browse)
         m_table->edit();
-    }
     if (field->dataType() == FieldType::String)
         field->setAsString(value.toString());
     else

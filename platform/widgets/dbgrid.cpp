@@ -138,7 +138,7 @@ void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
 {
     m_table = table;
     m_source = std::make_unique<DataSource>(table);
-    m_source->onUpdateData = [this] { commitOpenEditor(); };
+    m_source->onHandOverEdits = [this] { commitOpenEditor(); };
     m_columns = columns;
     QList<ModelColumn> modelColumns;
     for (const GridColumn& c : columns)

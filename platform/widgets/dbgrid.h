@@ -60,7 +60,7 @@ protected:
 private:
     void followTable(int row);
     void restoreAfterRefusal();
-    // Hands an open cell editor's text to the record when the record is posted.
+    // Hands an open cell editor's text to the record before the table posts or leaves it.
     void commitOpenEditor();
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;

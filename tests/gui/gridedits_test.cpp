@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vantuna {
@@ -167,6 +169,88 @@ TEST_F(GridEditsTest, TheGenrePickListOffersNamesWithoutChangingWhatIsTyped)
         key(Qt::Key_Return);
         clickButton(NavigateBtn::Post);
         EXPECT_EQ(stored("A03", "Genre"), QLatin1String(typed));
+    }
+}
+
+TEST_F(GridEditsTest, TextInAnOpenCellEditorIsKeptByEveryCommandThatLeavesTheRecord)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(GridEditsTest&)> act;
+        bool staysCurrent; // the edited record is current afterwards
+    } cases[] = {
+        {"sort key", [](GridEditsTest& t) { t.key(Qt::Key_F2, Qt::ShiftModifier); }, true},
+        {"title click",
+         [](GridEditsTest& t) {
+             QHeaderView* header = t.grid()->horizontalHeader();
+             const int title = t.grid()->columnOfField(QStringLiteral("Title"));
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(title) + 5,
+                                      header->height() / 2));
+         },
+         true},
+        {"navigator refresh", [](GridEditsTest& t) { t.clickButton(NavigateBtn::Refresh); },
+         true},
+        {"navigator insert", [](GridEditsTest& t) { t.clickButton(NavigateBtn::Insert); },
+         false},
+        {"close", [](GridEditsTest& t) { EXPECT_TRUE(t.w().close()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window) {
+            window = std::make_unique<Tmp3db>();
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        w().sortByArtistEntry->trigger();
+        w().tMp3->first();
+        click(4, "Title");
+        type(QStringLiteral("Typed"));
+        ASSERT_NE(grid()->indexWidget(cell(4, "Title")), nullptr);
+        c.act(*this);
+        EXPECT_EQ(stored("A05", "Title"), QStringLiteral("Typed"));
+        if (c.staysCurrent) {
+            EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+            expectHighlightOnTheCurrentRecord("A05");
+        }
+        if (w().tMp3->state() == DataSetState::Insert)
+            clickButton(NavigateBtn::Cancel);
+        edit("A05", "Title", "t05");
+        if (!w().isVisible())
+            window.reset();
+    }
+}
+
+TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
+{
+    // A post makes the totals that the statistics showed stale, and clears them.
+    const struct
+    {
+        const char* typed;
+        Qt::Key leave;
+        bool posted;
+    } cases[] = {
+        {"", Qt::Key_F2, false},
+        {"", Qt::Key_Down, false},
+        {"t05", Qt::Key_F2, false},
+        {"Typed", Qt::Key_F2, true},
+        {"Typed", Qt::Key_Down, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Down ? " down" : " sort"));
+        w().sortByArtistEntry->trigger();
+        w().catalogueTimeIndicator->setText(QStringLiteral("1:00:00"));
+        click(4, "Title");
+        key(Qt::Key_F2);
+        type(QLatin1String(c.typed));
+        ASSERT_NE(grid()->indexWidget(cell(4, "Title")), nullptr);
+        key(c.leave, c.leave == Qt::Key_F2 ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(w().catalogueTimeIndicator->text().isEmpty(), c.posted);
+        EXPECT_EQ(stored("A05", "Title"), c.posted ? QLatin1String(c.typed) : QLatin1String("t05"));
+        edit("A05", "Title", "t05");
     }
 }
 
