@@ -219,14 +219,42 @@ void DBGrid::restoreAfterRefusal()
     if (!m_refused)
         return;
     m_refused = false;
-    if (m_model)
-        followTable(m_model->currentRow());
+    keepHighlightOnCurrent();
+}
+
+void DBGrid::keepHighlightOnCurrent()
+{
+    if (!m_model || !m_table || !m_table->active() || m_table->controlsDisabled())
+        return;
+    const int row = m_model->currentRow();
+    if (row < 0)
+        return;
+    const QModelIndex current = currentIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (current.isValid() && current.row() == row && selected.size() == 1 &&
+        selected.first() == current)
+        return;
+    followTable(row);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
-    restoreAfterRefusal();
+    m_refused = false;
+    keepHighlightOnCurrent();
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    if (event->buttons() != Qt::NoButton)
+        keepHighlightOnCurrent();
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    keepHighlightOnCurrent();
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
@@ -238,7 +266,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-    restoreAfterRefusal();
+    m_refused = false;
+    keepHighlightOnCurrent();
 }
 
 // ---- DBNavigator ----

@@ -56,10 +56,15 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void followTable(int row);
     void restoreAfterRefusal();
+    // A click or key selects the cell under it after the table has moved there; a post on the
+    // way may have moved the rows, so the highlight goes back to the table's current record.
+    void keepHighlightOnCurrent();
     // Hands an open cell editor's text to the record before the table posts or leaves it.
     void commitOpenEditor();
     Table* m_table = nullptr;

@@ -254,5 +254,49 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
     }
 }
 
+TEST_F(GridEditsTest, TheHighlightFollowsTheRecordAPostMoves)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(GridEditsTest&)> leave;
+        const char* current; // the record current afterwards
+    } cases[] = {
+        {"click further down", [](GridEditsTest& t) { t.click(12, "Title"); }, "A13"},
+        {"arrow down", [](GridEditsTest& t) { t.key(Qt::Key_Down); }, "A05"},
+        {"navigator post", [](GridEditsTest& t) { t.clickButton(NavigateBtn::Post); }, "Z99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(3, "Artist");
+        type(QStringLiteral("Z99"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(w().tMp3->state(), DataSetState::Edit);
+        c.leave(*this);
+        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        expectHighlightOnTheCurrentRecord(c.current);
+        // A delete from the navigator takes the highlighted record.
+        const QString highlighted = cell(grid()->currentIndex().row(), "Artist").data().toString();
+        prompts.answers.push_back(mbOK);
+        clickButton(NavigateBtn::Delete);
+        EXPECT_EQ(stored(highlighted.toLatin1().constData(), "Artist"),
+                  QStringLiteral("<no record>"));
+        expectHighlightOnTheCurrentRecord(w().tMp3Artist->asString().toLatin1().constData());
+        // The record taken back to its place, the deleted one added back.
+        w().tMp3->refresh();
+        if (highlighted != QLatin1String("Z99")) {
+            w().tMp3->append();
+            w().tMp3Artist->setAsString(highlighted);
+            w().tMp3->post();
+            edit("Z99", "Artist", "A04");
+        } else {
+            w().tMp3->append();
+            w().tMp3Artist->setAsString(QStringLiteral("A04"));
+            w().tMp3->post();
+        }
+        w().tMp3->first();
+    }
+}
+
 } // namespace
 } // namespace vantuna
