@@ -127,6 +127,14 @@ void DBGrid::commitOpenEditor()
     }
 }
 
+void DBGrid::dropEditorOutsideEdit()
+{
+    if (m_table->state() == DataSetState::Edit || m_table->state() == DataSetState::Insert)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 static QList<GridColumn> g_noColumns;
 
 const QList<GridColumn>& DBGrid::columns() const
@@ -139,6 +147,7 @@ void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
     m_table = table;
     m_source = std::make_unique<DataSource>(table);
     m_source->onHandOverEdits = [this] { commitOpenEditor(); };
+    connect(table, &Table::stateChanged, this, &DBGrid::dropEditorOutsideEdit);
     m_columns = columns;
     QList<ModelColumn> modelColumns;
     for (const GridColumn& c : columns)

@@ -67,6 +67,8 @@ private:
     void keepHighlightOnCurrent();
     // Hands an open cell editor's text to the record before the table posts or leaves it.
     void commitOpenEditor();
+    // A record given up (cancelled, deleted, closed) takes the typing in its open editor with it.
+    void dropEditorOutsideEdit();
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;
     std::unique_ptr<DataSource> m_source;

@@ -254,6 +254,33 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
     }
 }
 
+TEST_F(GridEditsTest, CommandsThatGiveUpTheRecordDropWhatTheOpenEditorHolds)
+{
+    const struct
+    {
+        NavigateBtn button;
+        const char* current; // afterwards
+    } cases[] = {{NavigateBtn::Cancel, "A05"}, {NavigateBtn::Delete, "A06"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.button));
+        w().tMp3->first();
+        click(4, "Title");
+        type(QStringLiteral("Typed"));
+        prompts.answers.push_back(mbOK);
+        clickButton(c.button);
+        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(grid()->indexWidget(grid()->currentIndex()), nullptr);
+        expectHighlightOnTheCurrentRecord(c.current);
+        // Nothing of the typing comes back later.
+        key(Qt::Key_Return);
+        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(cell(4, "Title").data().toString(),
+                  c.button == NavigateBtn::Cancel ? QLatin1String("t05") : QLatin1String("t06"));
+    }
+    EXPECT_EQ(stored("A05", "Title"), QStringLiteral("<no record>"));
+    EXPECT_EQ(stored("A06", "Title"), QStringLiteral("t06"));
+}
+
 TEST_F(GridEditsTest, TheHighlightFollowsTheRecordAPostMoves)
 {
     const struct
