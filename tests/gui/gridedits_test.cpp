@@ -229,14 +229,15 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
     const struct
     {
         const char* typed;
-        Qt::Key leave;
+        Qt::Key leave; // Shift+F2 sorts by Title, Down goes to the next record
+        Qt::KeyboardModifiers modifiers;
         bool posted;
     } cases[] = {
-        {"", Qt::Key_F2, false},
-        {"", Qt::Key_Down, false},
-        {"t05", Qt::Key_F2, false},
-        {"Typed", Qt::Key_F2, true},
-        {"Typed", Qt::Key_Down, true},
+        {"", Qt::Key_F2, Qt::ShiftModifier, false},
+        {"", Qt::Key_Down, Qt::NoModifier, false},
+        {"t05", Qt::Key_F2, Qt::ShiftModifier, false},
+        {"Typed", Qt::Key_F2, Qt::ShiftModifier, true},
+        {"Typed", Qt::Key_Down, Qt::NoModifier, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Down ? " down" : " sort"));
@@ -246,7 +247,7 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
         key(Qt::Key_F2);
         type(QLatin1String(c.typed));
         ASSERT_NE(grid()->indexWidget(cell(4, "Title")), nullptr);
-        key(c.leave, c.leave == Qt::Key_F2 ? Qt::ShiftModifier : Qt::NoModifier);
+        key(c.leave, c.modifiers);
         EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
         EXPECT_EQ(w().catalogueTimeIndicator->text().isEmpty(), c.posted);
         EXPECT_EQ(stored("A05", "Title"), c.posted ? QLatin1String(c.typed) : QLatin1String("t05"));
