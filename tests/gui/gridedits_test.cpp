@@ -232,12 +232,13 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
         Qt::Key leave; // Shift+F2 sorts by Title, Down goes to the next record
         Qt::KeyboardModifiers modifiers;
         bool posted;
+        const char* current; // afterwards
     } cases[] = {
-        {"", Qt::Key_F2, Qt::ShiftModifier, false},
-        {"", Qt::Key_Down, Qt::NoModifier, false},
-        {"t05", Qt::Key_F2, Qt::ShiftModifier, false},
-        {"Typed", Qt::Key_F2, Qt::ShiftModifier, true},
-        {"Typed", Qt::Key_Down, Qt::NoModifier, true},
+        {"", Qt::Key_F2, Qt::ShiftModifier, false, "A05"},
+        {"", Qt::Key_Down, Qt::NoModifier, false, "A06"},
+        {"t05", Qt::Key_F2, Qt::ShiftModifier, false, "A05"},
+        {"Typed", Qt::Key_F2, Qt::ShiftModifier, true, "A05"},
+        {"Typed", Qt::Key_Down, Qt::NoModifier, true, "A06"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Down ? " down" : " sort"));
@@ -250,6 +251,7 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
         key(c.leave, c.modifiers);
         EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
         EXPECT_EQ(w().catalogueTimeIndicator->text().isEmpty(), c.posted);
+        expectHighlightOnTheCurrentRecord(c.current);
         EXPECT_EQ(stored("A05", "Title"), c.posted ? QLatin1String(c.typed) : QLatin1String("t05"));
         edit("A05", "Title", "t05");
     }
