@@ -79,6 +79,10 @@ public:
     DataSource& operator=(const DataSource&) = delete;
     Table* dataSet() const { return m_table; }
     std::function<void()> onUpdateData;
+    // A view hands what its open editors hold to the record, before the table decides whether
+    // the record changed: on every post, and on every move, order change or refresh that
+    // leaves the record.
+    std::function<void()> onHandOverEdits;
 
 private:
     Table* m_table;
@@ -292,6 +296,8 @@ private:
     friend class Field;
     friend class DataSource;
     struct Impl;
+    // The views hand over what is still in their editors.
+    void handOverEdits();
     void notifyDataSet();
     void notifyCurrent();
     void startInsert(bool appending);

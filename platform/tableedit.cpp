@@ -281,7 +281,7 @@ void Table::post()
     requireActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    // The views hand over what is still in their editors before the record is checked.
+    handOverEdits();
     for (DataSource* source : m_sources)
         if (source->onUpdateData)
             source->onUpdateData();
@@ -331,10 +331,19 @@ void Table::cancel()
     notifyCurrent();
 }
 
+void Table::handOverEdits()
+{
+    for (DataSource* source : m_sources)
+        if (source->onHandOverEdits)
+            source->onHandOverEdits();
+}
+
 void Table::checkBrowseMode()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    // Whether the record changed is known only once the views have handed over their editors.
+    handOverEdits();
     if (m_modified)
         post();
     else

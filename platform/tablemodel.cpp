@@ -39,6 +39,11 @@ void TableModel::reload()
     }
     endResetModel();
     m_lastCurrentRow = currentRow();
+    m_shownRow = m_lastCurrentRow;
+    m_shownRowId = m_table->state() == DataSetState::Insert || !m_table->active()
+                       ? -1
+                       : m_table->currentRowId();
+    m_shownValues = m_table->active() ? currentValues() : QVariantList();
     emit currentRowChanged(m_lastCurrentRow);
 }
 
@@ -57,19 +62,58 @@ void TableModel::currentMoved()
     if (m_table->controlsDisabled())
         return;
     const int row = currentRow();
-    if (row >= 0) {
-        // The record may show the edit buffer now.
-        if (m_table->state() == DataSetState::Browse)
-            if (const auto cur = m_table->currentRow()) {
-                const qint64 pos = row;
-                if (pos >= m_windowStart && pos < m_windowStart + qint64(m_window.size()))
-                    m_window[size_t(pos - m_windowStart)] = *cur;
-            }
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
+    if (row >= 0)
+        announceCurrent(row);
     if (row != m_lastCurrentRow) {
         m_lastCurrentRow = row;
         emit currentRowChanged(row);
+    }
+}
+
+QVariantList TableModel::currentValues() const
+{
+    if (m_table->state() != DataSetState::Browse) {
+        QVariantList values;
+        values.reserve(m_table->fieldCount());
+        for (int i = 0; i < m_table->fieldCount(); ++i)
+            values << m_table->field(i)->value(); // the edit buffer
+        return values;
+    }
+    const auto cur = m_table->currentRow();
+    return cur ? cur->values : QVariantList();
+}
+
+void TableModel::announceCurrent(int row)
+{
+    // Only the cells whose value changed are announced: a view reloads an open cell editor
+    // from every cell announced, and would throw away what is being typed there.
+    const qint64 rowid = m_table->state() == DataSetState::Insert ? -1 : m_table->currentRowId();
+    const QVariantList now = currentValues();
+    QVariantList before;
+    if (m_shownRow == row && m_shownRowId == rowid) {
+        before = m_shownValues;
+    } else if (rowid >= 0 && row >= m_windowStart &&
+               row < m_windowStart + qint64(m_window.size())) {
+        const Table::Row& held = m_window[size_t(row - m_windowStart)];
+        if (held.rowid == rowid)
+            before = held.values;
+    }
+    if (m_table->state() == DataSetState::Browse)
+        if (const auto cur = m_table->currentRow())
+            if (row >= m_windowStart && row < m_windowStart + qint64(m_window.size()))
+                m_window[size_t(row - m_windowStart)] = *cur;
+    m_shownRow = row;
+    m_shownRowId = rowid;
+    m_shownValues = now;
+    const bool known = before.size() == now.size();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int f = m_columns.at(c).fieldIndex;
+        // A column without a field is drawn from the record as a whole.
+        const bool changed = !known || (f < 0 ? before != now
+                                              : before.at(f).metaType() != now.at(f).metaType() ||
+                                                    before.at(f) != now.at(f));
+        if (changed)
+            emit dataChanged(index(row, c), index(row, c));
     }
 }
 
@@ -219,12 +263,12 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (index.row() != currentRow())
         moveTableTo(index.row());
     Field* field = m_table->field(col.fieldIndex);
-    if (m_table->state() == DataSetState::Browse) {
-        // Unchanged text starts no edit.
-        if (data(index, Qt::EditRole).toString() == value.toString())
-            return false;
+    // Unchanged text starts no edit and does not make the record count as changed, so leaving
+    // it cancels rather than posts.
+    if (data(index, Qt::EditRole).toString() == value.toString())
+        return false;
+    if (m_table->state() == DataSetState::Browse)
         m_table->edit();
-    }
     if (field->dataType() == FieldType::String)
         field->setAsString(value.toString());
     else

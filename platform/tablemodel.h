@@ -47,6 +47,10 @@ private:
     void reload();
     void currentMoved();
     void stateMoved();
+    // Announces the cells of the current record whose shown value changed.
+    void announceCurrent(int row);
+    // What the current record's cells show: the edit buffer while editing.
+    QVariantList currentValues() const;
     // The stored record at position pos (not counting a record being inserted).
     const Table::Row* stored(qint64 pos) const;
     void loadAround(const Table::Row& row, qint64 pos) const;
@@ -60,6 +64,10 @@ private:
     mutable QList<Table::Row> m_landmarks;
     mutable bool m_haveLandmarks = false;
     int m_lastCurrentRow = -1;
+    // The current record's values as last announced to the views.
+    int m_shownRow = -1;
+    qint64 m_shownRowId = -1;
+    QVariantList m_shownValues;
     bool m_inserting = false;
 };
 

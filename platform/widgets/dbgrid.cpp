@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -35,9 +36,11 @@ public:
         const QStringList items = pickList(index.column());
         if (items.isEmpty())
             return QStyledItemDelegate::createEditor(parent, option, index);
-        // Typed text is kept too: the list only offers names.
+        // Typed text is kept too: the list only offers names. A completer would change what
+        // is typed into the name it completes to ("roc" into "Rock", "pop" into "Pop").
         auto* box = new QComboBox(parent);
         box->setEditable(true);
+        box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(items);
         box->setMaxVisibleItems(16);
@@ -52,6 +55,8 @@ public:
             if (i >= 0)
                 box->setCurrentIndex(i);
             box->setEditText(text);
+            // As in a text cell, the first key typed replaces the text.
+            box->lineEdit()->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -122,6 +127,14 @@ void DBGrid::commitOpenEditor()
     }
 }
 
+void DBGrid::dropEditorOutsideEdit()
+{
+    if (m_table->state() == DataSetState::Edit || m_table->state() == DataSetState::Insert)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 static QList<GridColumn> g_noColumns;
 
 const QList<GridColumn>& DBGrid::columns() const
@@ -133,7 +146,8 @@ void DBGrid::setDataSet(Table* table, const QList<GridColumn>& columns)
 {
     m_table = table;
     m_source = std::make_unique<DataSource>(table);
-    m_source->onUpdateData = [this] { commitOpenEditor(); };
+    m_source->onHandOverEdits = [this] { commitOpenEditor(); };
+    connect(table, &Table::stateChanged, this, &DBGrid::dropEditorOutsideEdit);
     m_columns = columns;
     QList<ModelColumn> modelColumns;
     for (const GridColumn& c : columns)
@@ -214,14 +228,42 @@ void DBGrid::restoreAfterRefusal()
     if (!m_refused)
         return;
     m_refused = false;
-    if (m_model)
-        followTable(m_model->currentRow());
+    keepHighlightOnCurrent();
+}
+
+void DBGrid::keepHighlightOnCurrent()
+{
+    if (!m_model || !m_table || !m_table->active() || m_table->controlsDisabled())
+        return;
+    const int row = m_model->currentRow();
+    if (row < 0)
+        return;
+    const QModelIndex current = currentIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (current.isValid() && current.row() == row && selected.size() == 1 &&
+        selected.first() == current)
+        return;
+    followTable(row);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
-    restoreAfterRefusal();
+    m_refused = false;
+    keepHighlightOnCurrent();
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    if (event->buttons() != Qt::NoButton)
+        keepHighlightOnCurrent();
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    keepHighlightOnCurrent();
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
@@ -233,7 +275,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-    restoreAfterRefusal();
+    m_refused = false;
+    keepHighlightOnCurrent();
 }
 
 // ---- DBNavigator ----

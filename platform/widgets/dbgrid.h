@@ -56,12 +56,19 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void followTable(int row);
     void restoreAfterRefusal();
-    // Hands an open cell editor's text to the record when the record is posted.
+    // A click or key selects the cell under it after the table has moved there; a post on the
+    // way may have moved the rows, so the highlight goes back to the table's current record.
+    void keepHighlightOnCurrent();
+    // Hands an open cell editor's text to the record before the table posts or leaves it.
     void commitOpenEditor();
+    // A record given up (cancelled, deleted, closed) takes the typing in its open editor with it.
+    void dropEditorOutsideEdit();
     Table* m_table = nullptr;
     TableModel* m_model = nullptr;
     std::unique_ptr<DataSource> m_source;
