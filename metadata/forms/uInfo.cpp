@@ -307,10 +307,10 @@ void TInfo::FormActivate()
 
     if (oneFileMode()) {
         FileListBox* list = m_owner.fileListBox;
+        // The current item, selected or not; a list given a selection without a current item
+        // (only the program does that) starts at the selected one.
         const int current = list->currentRow();
-        // The focused item need not be the selected one (Ctrl-click takes a selection away).
-        ShownIndex =
-            current >= 0 && list->isSelected(current) ? current : list->selectedRows().front();
+        ShownIndex = current >= 0 ? current : list->selectedRows().front();
         showItemAtShownIndex();
     } else {
         showSelectionScan();

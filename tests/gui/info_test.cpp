@@ -377,14 +377,43 @@ TEST_F(InfoDialogTest, AFileThatCannotBeReadStopsTheDisplayWithTheError)
     EXPECT_TRUE(info.isVisible());
 }
 
-TEST_F(InfoDialogTest, TheFocusedItemNeedNotBeTheSelectedOne)
+// The dialog starts at the list's current item, which Ctrl-click can leave unselected.
+TEST_F(InfoDialogTest, StartsAtTheCurrentItemSelectedOrNot)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3", RawTag("A"));
     copy("lame_vbr_xing.mp3", "b.mp3", RawTag("B"));
-    list({1}, 0); // a focused, b selected
-    TInfo info(w());
-    open(info);
-    EXPECT_EQ(info.fileNamePanel->text(), QStringLiteral("b.mp3"));
+    copy("lame_mpeg2_vbr_xing.mp3", "c.mp3", RawTag("C"));
+    list({});
+    FileListBox* box = w().fileListBox;
+    const auto click = [box](int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, keys,
+                          box->visualRect(box->model()->index(row, 0)).center());
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> clicks;
+        int selected;
+        const char* shown;
+    } cases[] = {
+        {"current and selected", {{1, Qt::NoModifier}}, 1, "b.mp3"},
+        {"current, its selection taken away",
+         {{2, Qt::NoModifier}, {0, Qt::ControlModifier}, {0, Qt::ControlModifier}},
+         2,
+         "a.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [row, keys] : c.clicks)
+            click(row, keys);
+        ASSERT_EQ(box->selectedCount(), 1);
+        ASSERT_TRUE(box->isSelected(c.selected));
+        runOpener([&](TInfo& info) {
+            EXPECT_EQ(info.fileNamePanel->text(), QString::fromLatin1(c.shown));
+            EXPECT_EQ(info.titleEdit->text(), QString::fromLatin1(c.shown).left(1).toUpper());
+            EXPECT_EQ(info.selectedPanel->text(), QStringLiteral("Selected : 1"));
+        });
+    }
 }
 
 // --- The opener --------------------------------------------------------------------------------
