@@ -22,6 +22,7 @@
 #include "metadata/infoselection.h"
 #include "platform/text.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 #include "platform/widgets/filecontrols.h"
 
 namespace vantuna {
@@ -217,8 +218,7 @@ void TInfo::buildTagGroup()
     albumEdit = tagEdit(tagGroup, "Edit3", 30);
     genreBox = new QComboBox(tagGroup);
     genreBox->setObjectName(QStringLiteral("ComboBox1"));
-    genreBox->setEditable(true);
-    genreBox->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(genreBox);
     genreBox->setMaxVisibleItems(12);
     yearEdit = tagEdit(tagGroup, "Edit4", 4);
     commentEdit = tagEdit(tagGroup, "Edit5", 30);

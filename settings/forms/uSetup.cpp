@@ -7,6 +7,7 @@
 #include "platform/guards.h"
 #include "platform/prompter.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,8 +102,7 @@ void TSetup1::buildExtendedRename()
     auto* find = new QHBoxLayout(group(TabSheet1, QStringLiteral("Find and Replace")));
     find->addWidget(new QLabel(QStringLiteral("Replace Templates with"), TabSheet1));
     ComboBox1 = named(new QComboBox(TabSheet1), "ComboBox1");
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(ComboBox1);
     ComboBox1->setMinimumWidth(200);
     connect(ComboBox1, &QComboBox::activated, this, &TSetup1::ComboBox1Change);
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox1Change(-1); });

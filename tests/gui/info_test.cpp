@@ -531,6 +531,21 @@ TEST_F(InfoDialogTest, SaveWritesTheEditsAndShowsWhatTheFileHolds)
     EXPECT_EQ(QFile(path("a.mp3")).size(), size + 128);
 }
 
+// The start of a genre typed stays as typed: it names no entry, so none is written.
+TEST_F(InfoDialogTest, ATypedGenreIsNotCompleted)
+{
+    copy("lame_cbr128_plain.mp3", "a.mp3");
+    list({0});
+    TInfo info(w());
+    open(info);
+    QLineEdit* edit = info.genreBox->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("Ro"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Ro"));
+    QTest::mouseClick(info.saveButton, Qt::LeftButton);
+    EXPECT_EQ(TagOf(path("a.mp3")).right(1), QByteArray(1, char(0xFF)));
+}
+
 TEST_F(InfoDialogTest, WithNothingShownSaveWritesNoFile)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3");

@@ -355,6 +355,24 @@ TEST_F(SetupTest, EnterSavesAndEscapeCancels)
     }
 }
 
+// A start of a template typed into the chooser stays as typed, and Enter saves at once.
+TEST_F(SetupTest, EnterInTheTypedChooserSaves)
+{
+    TSetup1& d = open();
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* edit = d.ComboBox1->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QStringLiteral("tit"));
+    EXPECT_EQ(edit->text(), QStringLiteral("tit"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(catalogue.tSetupRenT->asInteger(), 0);
+}
+
 // Qt cannot stack tabs in rows; the user must still see all five without scrolling.
 TEST_F(SetupTest, EveryPageTabIsInView)
 {
