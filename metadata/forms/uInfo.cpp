@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTransform>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include "catalogue/forms/mp3main.h"
@@ -24,27 +23,11 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/editcombo.h"
 #include "platform/widgets/filecontrols.h"
+#include "platform/widgets/typinglimit.h"
 
 namespace vantuna {
 
 namespace {
-
-// A limit on typing only: the program may put a longer text in (Get Name does), and the user
-// can still shorten it.
-class TypingLimit final : public QValidator
-{
-public:
-    TypingLimit(QLineEdit* edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
-    State validate(QString& input, int&) const override
-    {
-        const qsizetype length = charCount(input);
-        return length <= m_limit || length < charCount(m_edit->text()) ? Acceptable : Invalid;
-    }
-
-private:
-    QLineEdit* m_edit;
-    int m_limit;
-};
 
 QIcon arrowIcon(bool pointsLeft)
 {
@@ -77,7 +60,7 @@ QLineEdit* tagEdit(QWidget* parent, const char* name, int limit)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new TypingLimit(edit, limit));
+    limitTyping(edit, limit);
     return edit;
 }
 
