@@ -470,6 +470,29 @@ TEST_F(InfoDialogTest, OpenerOverASelectionShowsTheTotals)
     EXPECT_EQ(w().SelectionSizeText, KilobytesText(bytes));
 }
 
+// Totals of a large selection fit their panels.
+TEST_F(InfoDialogTest, TheSelectionPanelsShowTheWholeTotals)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the large files are sparse only where the file system makes them so";
+#else
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        copy("lame_cbr128_plain.mp3", QLatin1String(name));
+        QFile f(path(QLatin1String(name)));
+        ASSERT_TRUE(f.resize(qint64(9) << 30)); // holes: nothing is written
+    }
+    list({0, 1});
+    runOpener([](TInfo&) {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(w().selectedSizeIndicator->text(), QStringLiteral("18,874,368K"));
+    for (QLabel* panel : {w().selectedTimeIndicator, w().selectedSizeIndicator}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+                  panel->contentsRect().width());
+    }
+#endif
+}
+
 TEST_F(InfoDialogTest, OpenerIsTheInfoButtonAndCtrlI)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3");
