@@ -259,9 +259,10 @@ TEST(L3Dec, WritesOnlyRegularFilesAndFollowsLinks)
         EXPECT_TRUE(readWav(l.file).data == samples);
     }
     // No temporary file was left anywhere.
-    EXPECT_TRUE(QDir(dir.path())
-                    .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)
+            .isEmpty());
 #endif
 }
 

@@ -148,16 +148,14 @@ TEST(QtPrompter, InputQueryTakesAtMost255TypedCharacters)
             selected = edit->selectedText();
             if (c.atEnd)
                 QTest::keyClick(edit, Qt::Key_End);
-            for (const QChar ch : c.typed)
-                if (!ch.isLowSurrogate())
-                    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown,
-                                        ch.isHighSurrogate() ? clef : QString(ch),
-                                        Qt::NoModifier);
+            for (const char32_t ch : c.typed.toUcs4())
+                QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown,
+                                    QString::fromUcs4(&ch, 1), Qt::NoModifier);
             QTest::keyClick(edit, Qt::Key_Return);
         });
         QString value = c.offered;
-        EXPECT_TRUE(prompter.inputQuery(QStringLiteral("Rename"), QStringLiteral("Rename to:"),
-                                        value));
+        EXPECT_TRUE(
+            prompter.inputQuery(QStringLiteral("Rename"), QStringLiteral("Rename to:"), value));
         EXPECT_EQ(value, c.answer);
         EXPECT_EQ(selected, c.offered);
     }
