@@ -168,7 +168,8 @@ bool WavWriter::commit()
     // Something other than a file may have taken the place meanwhile.
     std::string reason;
     if (followLinks(m_resolved, reason) != m_resolved)
-        return fail("cannot write " + m_target.string() + ": " + reason);
+        return fail("cannot write " + m_target.string() + ": " +
+                    (reason.empty() ? "it was replaced by a link meanwhile" : reason));
     std::error_code error;
     std::filesystem::rename(m_temporary, m_resolved, error);
     if (error)
