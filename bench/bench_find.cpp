@@ -133,6 +133,9 @@ int run(const QStringList& args)
     } jumps[] = {
         {colArtist, "Jump, Artist order", QStringLiteral("WILD Z")},
         {colTitle, "Jump, Title order", QStringLiteral("sto")},
+        {colArtist, "Jump, Artist order, accents", QStringLiteral("ÉLAN ÉT")},
+        {colTitle, "Jump, Title order, accents", QStringLiteral("ÜBER")},
+        {colArtist, "Jump, many accents, no match", QStringLiteral("ÉTÉ ÉTÉ ÉTÉ ÉTÉ X")},
         {colSize, "Jump, Size order", QString()},
     };
     for (const auto& jump : jumps) {

@@ -25,8 +25,8 @@ bool Jump(Catalogue& catalogue)
 
 bool JumpTo(Catalogue& catalogue, const QString& text)
 {
-    return catalogue.tMp3->locate({ColumnTable[SortFieldNames][catalogue.SortColumn]}, {text},
-                                  loCaseInsensitive | loPartialKey);
+    return catalogue.tMp3->locateFoldedPrefix(ColumnTable[SortFieldNames][catalogue.SortColumn],
+                                              text);
 }
 
 bool FindTextCommand(Catalogue& catalogue)

@@ -179,6 +179,12 @@ public:
     bool hasMatch(const QStringList& fields, const QVariantList& values,
                   LocateOptions options) const;
     // --- end table_match.cpp ---
+    // --- table_prefix.cpp (Jump) ---
+    // Goes to the first record, in the order in use, whose text field begins with prefix, the
+    // case of every letter ignored (not only of A to Z); false, the cursor unmoved, when none
+    // does. Other fields are matched as locate matches them.
+    bool locateFoldedPrefix(const QString& field, const QString& prefix);
+    // --- end table_prefix.cpp ---
     // Makes the record with this rowid current; false when it is gone.
     bool gotoRowId(qint64 rowid);
     // The same for a caller that knows the record's position in the order (a view's row), so

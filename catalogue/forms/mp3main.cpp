@@ -195,13 +195,34 @@ QToolButton* Tmp3db::addSpeedButton(QWidget* parent, QToolButton* Tmp3db::*membe
     return button;
 }
 
+namespace {
+
+// An indicator panel: the design's width at the least, wider for a text that needs it (a
+// catalogue's total time can run to 91527:47:40).
+class IndicatorPanel final : public QLabel
+{
+public:
+    IndicatorPanel(QWidget* parent, int width) : QLabel(parent), m_width(width) {}
+    QSize sizeHint() const override
+    {
+        const int needed = fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 4;
+        return {qMax(m_width, needed), 22};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
 QLabel* Tmp3db::addIndicator(QWidget* parent, const char* name, const QString& hint, int width)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new IndicatorPanel(parent, width);
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(width, 22);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     SetHint(label, hint);
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "metadata/id3tag.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -26,8 +27,7 @@ TRenPrompt::TRenPrompt(const RenamePromptRequest& request, QWidget* owner) : QDi
     oldTitleLabel = named(new QLabel, "Label4");
     newLabel = named(new QLabel(QStringLiteral("New:")), "Label2");
     newNameBox = named(new QComboBox, "Edit2");
-    newNameBox->setEditable(true);
-    newNameBox->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(newNameBox);
     newArtistEdit = named(new QLineEdit, "Edit3");
     newArtistEdit->setMaxLength(30);
     newTitleEdit = named(new QLineEdit, "Edit4");

@@ -1,6 +1,7 @@
 #include "importrename/forms/uRename.h"
 
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -42,8 +43,7 @@ TRenWiz::TRenWiz(const RenameDefaults& defaults, QWidget* owner) : QDialog(owner
     auto* findLayout = new QHBoxLayout(findGroup);
     findLayout->addWidget(named(new QLabel(QStringLiteral("Replace Templates with")), "Label1"));
     targetTemplateBox = named(new QComboBox, "ComboBox1");
-    targetTemplateBox->setEditable(true);
-    targetTemplateBox->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(targetTemplateBox);
     targetTemplateBox->setMinimumWidth(180);
     findLayout->addWidget(targetTemplateBox, 1);
     layout->addWidget(ruleRow(findReplaceCheck, findGroup));

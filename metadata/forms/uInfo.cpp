@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTransform>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include "catalogue/forms/mp3main.h"
@@ -22,28 +21,13 @@
 #include "metadata/infoselection.h"
 #include "platform/text.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 #include "platform/widgets/filecontrols.h"
+#include "platform/widgets/typinglimit.h"
 
 namespace vantuna {
 
 namespace {
-
-// A limit on typing only: the program may put a longer text in (Get Name does), and the user
-// can still shorten it.
-class TypingLimit final : public QValidator
-{
-public:
-    TypingLimit(QLineEdit* edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
-    State validate(QString& input, int&) const override
-    {
-        const qsizetype length = charCount(input);
-        return length <= m_limit || length < charCount(m_edit->text()) ? Acceptable : Invalid;
-    }
-
-private:
-    QLineEdit* m_edit;
-    int m_limit;
-};
 
 QIcon arrowIcon(bool pointsLeft)
 {
@@ -76,7 +60,7 @@ QLineEdit* tagEdit(QWidget* parent, const char* name, int limit)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new TypingLimit(edit, limit));
+    limitTyping(edit, limit);
     return edit;
 }
 
@@ -217,8 +201,7 @@ void TInfo::buildTagGroup()
     albumEdit = tagEdit(tagGroup, "Edit3", 30);
     genreBox = new QComboBox(tagGroup);
     genreBox->setObjectName(QStringLiteral("ComboBox1"));
-    genreBox->setEditable(true);
-    genreBox->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(genreBox);
     genreBox->setMaxVisibleItems(12);
     yearEdit = tagEdit(tagGroup, "Edit4", 4);
     commentEdit = tagEdit(tagGroup, "Edit5", 30);
@@ -307,10 +290,10 @@ void TInfo::FormActivate()
 
     if (oneFileMode()) {
         FileListBox* list = m_owner.fileListBox;
+        // The current item, selected or not; a list given a selection without a current item
+        // (only the program does that) starts at the selected one.
         const int current = list->currentRow();
-        // The focused item need not be the selected one (Ctrl-click takes a selection away).
-        ShownIndex =
-            current >= 0 && list->isSelected(current) ? current : list->selectedRows().front();
+        ShownIndex = current >= 0 ? current : list->selectedRows().front();
         showItemAtShownIndex();
     } else {
         showSelectionScan();

@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "platform/widgets/typinglimit.h"
 
 namespace vantuna {
 
@@ -130,6 +133,8 @@ bool QtPrompter::inputQuery(const QString& caption, const QString& prompt, QStri
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(value);
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        limitTyping(edit, 255);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();

@@ -11,6 +11,7 @@ class QtPrompter final : public Prompter
 public:
     MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& message) override;
+    // The edit starts with the default selected and takes at most 255 characters as typed.
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString openFile(const QString& title, const QString& filter, const QString& folder) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension,

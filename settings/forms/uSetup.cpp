@@ -6,7 +6,9 @@
 #include "platform/errors.h"
 #include "platform/guards.h"
 #include "platform/prompter.h"
+#include "platform/text.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace vantuna {
@@ -32,6 +35,26 @@ void ClickLabel::mousePressEvent(QMouseEvent* event)
 }
 
 namespace {
+
+// One character, always: what is typed replaces the one there (a masked edit in overwrite
+// mode), wherever the cursor stands.
+class OneCharacter final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        if (charCount(input) <= 1)
+            return Acceptable;
+        // The character just typed or pasted ends at the cursor.
+        const qsizetype typed = charCount(input.left(qBound(1, pos, int(input.size()))));
+        const QList<uint> chars = input.toUcs4();
+        const char32_t kept = chars.at(qMax<qsizetype>(1, typed) - 1);
+        input = QString::fromUcs4(&kept, 1);
+        pos = int(input.size());
+        return Acceptable;
+    }
+};
 
 QWidget* page(QTabWidget* tabs, const char* name, const QString& caption)
 {
@@ -101,8 +124,7 @@ void TSetup1::buildExtendedRename()
     auto* find = new QHBoxLayout(group(TabSheet1, QStringLiteral("Find and Replace")));
     find->addWidget(new QLabel(QStringLiteral("Replace Templates with"), TabSheet1));
     ComboBox1 = named(new QComboBox(TabSheet1), "ComboBox1");
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    makeEditableWithoutCompletion(ComboBox1);
     ComboBox1->setMinimumWidth(200);
     connect(ComboBox1, &QComboBox::activated, this, &TSetup1::ComboBox1Change);
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox1Change(-1); });
@@ -182,7 +204,7 @@ void TSetup1::buildExports()
     choices->addWidget(Columnar);
     choices->addWidget(DelimitedBy);
     MaskEdit1 = named(new QLineEdit(RadioGroup1), "MaskEdit1");
-    MaskEdit1->setMaxLength(1);
+    MaskEdit1->setValidator(new OneCharacter(MaskEdit1));
     MaskEdit1->setFixedWidth(28);
     MaskEdit1->setText(QStringLiteral(","));
     connect(MaskEdit1, &QLineEdit::textChanged, this, &TSetup1::MaskEdit1Change);

@@ -212,6 +212,55 @@ TEST_F(FindTest, JumpInTextAndNumberOrders)
     EXPECT_EQ(prompts.texts("message").size(), 1);
 }
 
+TEST_F(FindTest, JumpIgnoresTheCaseOfEveryLetter)
+{
+    add("Björk", "Jóga");
+    add("Bjork Tribute", "Joga");
+    add("Café del Mar", "Été");
+    add("Cafe Nero", "Ete");
+    add("édith piaf", "Non");
+    add("Édith Piaf", "Padam");
+    add("Чайковская Анна", "Ария");
+    add("Чайковский Пётр", "Лебединое озеро");
+    add("ΣΟΦΊΑ", "Ωδή");
+
+    const struct
+    {
+        TCatalogueColumn order;
+        const char* typed;
+        const char* found; // the Title of the record, empty when not found
+    } cases[] = {
+        {colArtist, "BJÖRK", "Jóga"},
+        {colArtist, "björk", "Jóga"},
+        {colArtist, "BJORK", "Joga"},
+        {colArtist, "CAFÉ", "Été"},
+        {colArtist, "CAFE", "Ete"},
+        // É sorts before é: the first in the order, whatever case is typed.
+        {colArtist, "édith", "Padam"},
+        {colArtist, "ÉDITH PIAF", "Padam"},
+        // More letters with two cases than are worth a range each.
+        {colArtist, "ЧАЙКОВСКИЙ", "Лебединое озеро"},
+        {colArtist, "чайковская а", "Ария"},
+        {colArtist, "σοφία", "Ωδή"},
+        {colArtist, "BJØRK", ""},
+        {colArtist, "ÉDITH PIAFF", ""},
+        {colTitle, "ÉTÉ", "Été"},
+        {colTitle, "jÓ", "Jóga"},
+        {colTitle, "ЛЕБЕДИНОЕ", "Лебединое озеро"},
+        {colTitle, "ωΔ", "Ωδή"},
+    };
+    for (const auto& jump : cases) {
+        SCOPED_TRACE(jump.typed);
+        c->SortColumn = jump.order;
+        c->ApplySortOrder();
+        goTo(QStringLiteral("Cafe Nero"));
+        const bool expected = *jump.found != 0;
+        EXPECT_EQ(JumpTo(*c, QString::fromUtf8(jump.typed)), expected);
+        EXPECT_EQ(c->tMp3Title->asString(),
+                  expected ? QString::fromUtf8(jump.found) : QStringLiteral("Ete"));
+    }
+}
+
 // ---- the one-statement search against the record-by-record walk ----
 
 QString folded(const QString& s)

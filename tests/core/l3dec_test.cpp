@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 struct Outcome
@@ -189,6 +193,77 @@ TEST(L3Dec, FailedDecodeKeepsAnEarlierTarget)
         {QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_info.mp3"), target, QStringLiteral("-q")});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_TRUE(readWav(target).valid);
+}
+
+// Only a missing target or a regular file is written; a link is followed, never replaced.
+TEST(L3Dec, WritesOnlyRegularFilesAndFollowsLinks)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "FIFOs and links as POSIX systems have them";
+#else
+    QTemporaryDir dir;
+    const QString source = QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3");
+    const QString direct = dir.filePath(QStringLiteral("direct.wav"));
+    ASSERT_EQ(l3dec({source, direct}).exitCode, 0);
+    const QByteArray samples = readWav(direct).data;
+    ASSERT_GT(samples.size(), 1000);
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto link = [&](const char* name, const QString& to) {
+        const QString at = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(QFile::link(to, at));
+        return at;
+    };
+    const QString toFifo = link("tofifo.wav", QStringLiteral("fifo.wav"));
+    const QString toDevice = link("todevice.wav", QStringLiteral("/dev/null"));
+    const QString loop = link("loop.wav", QStringLiteral("loop.wav"));
+    const auto kind = [](const QString& path) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return 0;
+        return int(st.st_mode & S_IFMT);
+    };
+    for (const QString& target : {fifo, toFifo, toDevice, loop}) {
+        SCOPED_TRACE(target.toStdString());
+        const int before = kind(target);
+        const Outcome o = l3dec({source, target});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.errors.contains(target)) << o.errors.toStdString();
+        EXPECT_EQ(kind(target), before);
+    }
+    EXPECT_EQ(kind(fifo), int(S_IFIFO));
+    EXPECT_EQ(QFileInfo(toDevice).symLinkTarget(), QStringLiteral("/dev/null"));
+
+    // Through a link to a regular file, and through a link to a file not there yet.
+    const QString old = dir.filePath(QStringLiteral("old.wav"));
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("earlier result");
+    oldFile.close();
+    const struct
+    {
+        QString link;
+        QString file;
+    } links[] = {
+        {link("toold.wav", QStringLiteral("old.wav")), old},
+        {link("tonew.wav", dir.filePath(QStringLiteral("new.wav"))),
+         dir.filePath(QStringLiteral("new.wav"))},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link.toStdString());
+        const Outcome o = l3dec({source, l.link});
+        EXPECT_EQ(o.exitCode, 0) << o.errors.toStdString();
+        EXPECT_TRUE(QFileInfo(l.link).isSymLink());
+        EXPECT_EQ(kind(l.file), int(S_IFREG));
+        EXPECT_TRUE(readWav(l.file).data == samples);
+    }
+    // No temporary file was left anywhere.
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)
+            .isEmpty());
+#endif
 }
 
 // The program as installed: its first run finds the decoder built beside it.

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -153,6 +154,28 @@ TEST_F(PropertiesTest, StatsButtonOpensTheBoxWithStatisticsAndFillsThePanels)
     EXPECT_EQ(w.catalogueSizeIndicator->text(), QStringLiteral("       195M"));
     // The grid's order is the user's again.
     EXPECT_EQ(w.tMp3->indexName(), QStringLiteral("i_Artist"));
+}
+
+// A catalogue of 91,527 hours and 95 million megabytes: both panels show their whole texts.
+TEST_F(PropertiesTest, ThePanelsShowTheWholeTotals)
+{
+    Tmp3db& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 54; ++i)
+        addSong(QStringLiteral("long %1").arg(i), QStringLiteral("CD"), QStringLiteral("99999:00"),
+                0);
+    addSong(QStringLiteral("last"), QStringLiteral("CD"), QStringLiteral("91721:40"), 1e14);
+    whenModal(always, [](QDialog*) {});
+    w.statsButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(w.catalogueTimeIndicator->text(), QStringLiteral("91527:47:40"));
+    EXPECT_EQ(w.catalogueSizeIndicator->text(), QStringLiteral("95,367,432M"));
+    for (QLabel* panel : {w.catalogueTimeIndicator, w.catalogueSizeIndicator}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+                  panel->contentsRect().width());
+    }
 }
 
 TEST_F(PropertiesTest, PostingARecordEmptiesThePanelsDeletingDoesNot)

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,49 @@ TEST(QtPrompter, InputQueryReturnsTheAnswerOrKeepsTheDefault)
     });
     EXPECT_FALSE(prompter.inputQuery(QStringLiteral("Location"), QStringLiteral("?"), value));
     EXPECT_EQ(value, QStringLiteral("cd 2"));
+}
+
+// The input box takes at most 255 characters as typed; a longer default is offered whole.
+TEST(QtPrompter, InputQueryTakesAtMost255TypedCharacters)
+{
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // one character, two UTF-16 units
+    const struct
+    {
+        const char* what;
+        QString offered;
+        bool atEnd; // typed after the default rather than over it
+        QString typed;
+        QString answer;
+    } cases[] = {
+        {"typed over the selected default", QStringLiteral("song.mp3"), false, QString(300, u'x'),
+         QString(255, u'x')},
+        {"typed after the default", QString(250, u'a'), true, QStringLiteral("bcdefgh"),
+         QString(250, u'a') + QStringLiteral("bcdef")},
+        {"characters beyond one unit each", QString(), false,
+         QString(130, u'y') + clef.repeated(130), QString(130, u'y') + clef.repeated(125)},
+        {"a longer default kept", QString(300, u'z'), false, QString(), QString(300, u'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtPrompter prompter;
+        QString selected;
+        whenDialogShows([&](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            selected = edit->selectedText();
+            if (c.atEnd)
+                QTest::keyClick(edit, Qt::Key_End);
+            for (const char32_t ch : c.typed.toUcs4())
+                QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown,
+                                    QString::fromUcs4(&ch, 1), Qt::NoModifier);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QString value = c.offered;
+        EXPECT_TRUE(
+            prompter.inputQuery(QStringLiteral("Rename"), QStringLiteral("Rename to:"), value));
+        EXPECT_EQ(value, c.answer);
+        EXPECT_EQ(selected, c.offered);
+    }
 }
 
 TEST(QtPrompter, FiltersBecomeDialogFilters)

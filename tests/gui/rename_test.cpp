@@ -194,6 +194,26 @@ TEST(RenameOptionsDialog, StartsFromTheSettingsAndReadsTheChoices)
     EXPECT_FALSE(cancelled.options());
 }
 
+// A start of a template typed into the chooser stays as typed, and Enter takes it at once.
+TEST(RenameOptionsDialog, TypedTemplateTextIsNotCompleted)
+{
+    RenameDefaults d;
+    d.TemplateIndex = 65535;
+    d.Templates = {S("[artist] title"), S("artist - title")};
+    TRenWiz dialog(d);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* edit = dialog.targetTemplateBox->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, S("art"));
+    EXPECT_EQ(edit->text(), S("art"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(dialog.options());
+    EXPECT_EQ(dialog.options()->TemplateIndex, 65535);
+}
+
 TEST(RenamePromptDialog, TwoFacesAndTheCloseBoxCancels)
 {
     RenamePromptRequest rename;
@@ -238,6 +258,48 @@ TEST(RenamePromptDialog, TwoFacesAndTheCloseBoxCancels)
     EXPECT_FALSE(prompt.oldNameEdit->isVisible());
     EXPECT_EQ(prompt.newArtistEdit->maxLength(), 30);
     EXPECT_EQ(prompt.newTitleEdit->text(), S("New Title"));
+}
+
+// Enter in the combo box renames at once, with the text as it stands: nothing completes it.
+TEST(RenamePromptDialog, EnterRenamesWithTheTextAsEdited)
+{
+    RenamePromptRequest rename;
+    rename.oldText = S("Old Name.mp3");
+    rename.newText = S("Old.mp3");
+    const struct
+    {
+        const char* what;
+        bool retyped; // the proposal cleared first
+        int backspaces;
+        const char* typed;
+        const char* renamed;
+    } cases[] = {
+        {"the proposal unchanged", false, 0, "", "Old.mp3"},
+        {"a start of the old name typed", true, 0, "Old N", "Old N"},
+        {"the proposal shortened", false, 1, "", "Old.mp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRenPrompt prompt(rename);
+        prompt.show();
+        QApplication::setActiveWindow(&prompt);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
+        QWidget* edit = QApplication::focusWidget();
+        ASSERT_TRUE(edit == prompt.newNameBox || edit == prompt.newNameBox->lineEdit());
+        if (c.retyped) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        if (c.backspaces > 0)
+            QTest::keyClick(edit, Qt::Key_End);
+        for (int i = 0; i < c.backspaces; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, S(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(prompt.isVisible());
+        EXPECT_EQ(prompt.reply().result, PromptRename);
+        EXPECT_EQ(prompt.reply().newText, S(c.renamed));
+    }
 }
 
 } // namespace

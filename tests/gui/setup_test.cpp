@@ -313,6 +313,48 @@ TEST_F(SetupTest, PrintPickerAndDelimiter)
     EXPECT_EQ(catalogue.tSetupPrintF->asString(), QString(10, u'9'));
 }
 
+// The delimiter holds exactly one character: what is typed replaces the one there.
+TEST_F(SetupTest, TypingADelimiterReplacesTheOneThere)
+{
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    const struct
+    {
+        Qt::Key place; // where the cursor goes before typing
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {Qt::Key_End, QStringLiteral("|"), QStringLiteral("|")},
+        {Qt::Key_Home, QStringLiteral(";"), QStringLiteral(";")},
+        {Qt::Key_End, QStringLiteral(" "), QStringLiteral(" ")},
+        {Qt::Key_Home, QStringLiteral("ab"), QStringLiteral("b")},
+        {Qt::Key_End, clef, clef},
+        {Qt::Key_End, QStringLiteral("x") + clef, clef},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        seed();
+        TSetup1& d = open();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.PageControl1->setCurrentWidget(d.TabSheet4);
+        QTest::mouseClick(d.MaskEdit1, Qt::LeftButton);
+        QTest::keyClick(d.MaskEdit1, c.place);
+        for (const char32_t ch : c.typed.toUcs4())
+            QTest::sendKeyEvent(QTest::KeyAction::Click, d.MaskEdit1, Qt::Key_unknown,
+                                QString::fromUcs4(&ch, 1), Qt::NoModifier);
+        EXPECT_EQ(d.MaskEdit1->text(), c.shown);
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(catalogue.tSetupAscST->asString(), c.shown);
+    }
+    // Taken away, the character comes back as the comma.
+    TSetup1& d = open();
+    d.show();
+    QTest::keyClick(d.MaskEdit1, Qt::Key_End);
+    QTest::keyClick(d.MaskEdit1, Qt::Key_Backspace);
+    EXPECT_EQ(d.MaskEdit1->text(), QStringLiteral(","));
+}
+
 TEST_F(SetupTest, UnreadableTemplateFileIsReportedAndKept)
 {
     QFile::remove(templatePath());
@@ -353,6 +395,24 @@ TEST_F(SetupTest, EnterSavesAndEscapeCancels)
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(catalogue.tSetupRenRC->asString() == QStringLiteral("typed"), saved) << key;
     }
+}
+
+// A start of a template typed into the chooser stays as typed, and Enter saves at once.
+TEST_F(SetupTest, EnterInTheTypedChooserSaves)
+{
+    TSetup1& d = open();
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* edit = d.ComboBox1->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QStringLiteral("tit"));
+    EXPECT_EQ(edit->text(), QStringLiteral("tit"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(catalogue.tSetupRenT->asInteger(), 0);
 }
 
 // Qt cannot stack tabs in rows; the user must still see all five without scrolling.

@@ -22,6 +22,59 @@ void put32(unsigned char* p, std::uint32_t v)
 }
 
 constexpr std::size_t HeaderSize = 44;
+
+const char* kindName(std::filesystem::file_type type)
+{
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory:
+        return "a folder";
+    case file_type::fifo:
+        return "a FIFO";
+    case file_type::character:
+    case file_type::block:
+        return "a device";
+    case file_type::socket:
+        return "a socket";
+    default:
+        return "not a regular file";
+    }
+}
+
+// The file a target names once its links are followed: a link is written through, never
+// replaced by the rename. Empty with the reason when the end of the chain is neither missing
+// nor a regular file.
+std::filesystem::path followLinks(std::filesystem::path path, std::string& reason)
+{
+    namespace fs = std::filesystem;
+    for (int hops = 0;; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found)
+            return path;
+        if (error) {
+            reason = error.message();
+            return {};
+        }
+        if (status.type() == fs::file_type::regular)
+            return path;
+        if (status.type() != fs::file_type::symlink) {
+            reason = hops == 0 ? std::string("is ") + kindName(status.type())
+                               : "leads to " + path.string() + ", " + kindName(status.type());
+            return {};
+        }
+        if (hops == 40) {
+            reason = "too many links";
+            return {};
+        }
+        const fs::path to = fs::read_symlink(path, error);
+        if (error) {
+            reason = error.message();
+            return {};
+        }
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+}
 // RIFF sizes are 32-bit: the data may not push the whole file past 4 GiB.
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderSize - 8);
 
@@ -49,11 +102,15 @@ bool WavWriter::open(int channels, long rate)
 {
     m_channels = channels;
     m_rate = rate;
+    std::string reason;
+    m_resolved = followLinks(m_target, reason);
+    if (m_resolved.empty())
+        return fail("cannot write " + m_target.string() + ": " + reason);
     std::random_device random;
-    const std::filesystem::path folder = m_target.parent_path();
+    const std::filesystem::path folder = m_resolved.parent_path();
     for (int attempt = 0; attempt < 20 && !m_file; ++attempt) {
-        const std::string name =
-            "." + m_target.filename().string() + "." + std::to_string(random() % 1000000) + ".part";
+        const std::string name = "." + m_resolved.filename().string() + "." +
+                                 std::to_string(random() % 1000000) + ".part";
         m_temporary = folder.empty() ? std::filesystem::path(name) : folder / name;
         // "x": never open a file that is already there.
         m_file = std::fopen(m_temporary.string().c_str(), "wbx");
@@ -108,8 +165,13 @@ bool WavWriter::commit()
     m_file = nullptr;
     if (!flushed || !closed)
         return fail("cannot write " + m_target.string() + ": " + std::strerror(errno));
+    // Something other than a file may have taken the place meanwhile.
+    std::string reason;
+    if (followLinks(m_resolved, reason) != m_resolved)
+        return fail("cannot write " + m_target.string() + ": " +
+                    (reason.empty() ? "it was replaced by a link meanwhile" : reason));
     std::error_code error;
-    std::filesystem::rename(m_temporary, m_target, error);
+    std::filesystem::rename(m_temporary, m_resolved, error);
     if (error)
         return fail("cannot write " + m_target.string() + ": " + error.message());
     m_committed = true;

@@ -9,6 +9,7 @@ namespace l3dec {
 
 // A 16-bit PCM WAV file written under a temporary name in the target's folder and renamed to
 // the target only when complete, so a failed run never leaves a half-written target behind.
+// Only a missing target or a regular file is written; links to one are followed.
 class WavWriter
 {
 public:
@@ -30,6 +31,7 @@ private:
     bool fail(const std::string& what);
 
     std::filesystem::path m_target;
+    std::filesystem::path m_resolved; // m_target with its links followed
     std::filesystem::path m_temporary;
     std::FILE* m_file = nullptr;
     int m_channels = 0;
