@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/editcombo.h"
 #include "platform/tablemodel.h"
 
 #include <QComboBox>
@@ -39,9 +40,7 @@ public:
         // Typed text is kept too: the list only offers names. A completer would change what
         // is typed into the name it completes to ("roc" into "Rock", "pop" into "Pop").
         auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setCompleter(nullptr);
-        box->setInsertPolicy(QComboBox::NoInsert);
+        makeEditableWithoutCompletion(box);
         box->addItems(items);
         box->setMaxVisibleItems(16);
         return box;
