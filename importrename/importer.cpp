@@ -23,12 +23,14 @@ namespace {
 
 const QString ParentFolderMarker = QStringLiteral("<Parent Folder>");
 
-// Stops the busy window's animation while a prompt waits, when there is a busy window.
+// While a prompt of the run waits: what the run posted is committed first, and the busy
+// window's animation stops, when there is a busy window.
 class PromptPause
 {
 public:
     explicit PromptPause(Progress* busy) : m_busy(busy)
     {
+        Table::endOpenGroups();
         if (m_busy)
             m_busy->pauseAnimation();
     }
@@ -65,30 +67,6 @@ public:
 
 private:
     Catalogue& m_catalogue;
-};
-
-// A run posts record after record, each committed on its own; copying the log into the table
-// less often saves most of the waits for the disk.
-class PostRunGuard
-{
-public:
-    explicit PostRunGuard(Table& table) : m_table(table)
-    {
-        m_table.setCheckpointInterval(RunCheckpointPages);
-    }
-    ~PostRunGuard()
-    {
-        try {
-            m_table.setCheckpointInterval(0);
-        } catch (...) {
-        }
-    }
-    PostRunGuard(const PostRunGuard&) = delete;
-    PostRunGuard& operator=(const PostRunGuard&) = delete;
-
-private:
-    static constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
-    Table& m_table;
 };
 
 // The busy window of a run, known to the run's prompts while it is open.
@@ -199,7 +177,7 @@ void Importer::ImportSelectedFiles()
         return;
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
-        PostRunGuard posts(*m_catalogue.tMp3);
+        PostGroupGuard groups(*m_catalogue.tMp3);
         RunBusyWindow busy(m_busy, QStringLiteral("Importing Files..."), BusyClip::CopyFiles);
         StartRun(1);
         for (int row = 0; row < m_panel.count(); ++row) {
@@ -209,10 +187,12 @@ void Importer::ImportSelectedFiles()
                     ImportFile(found.fileName());
                 m_panel.deselect(row);
             }
+            groups.between();
             busy.window().keepPainting();
             if (m_state.SeparatorChoice == 3)
                 break;
         }
+        groups.finish();
         m_catalogue.tMp3->flushBuffers();
     }
     // Files renamed by "&Rename and Retry" show their new names.
@@ -239,7 +219,7 @@ void Importer::ImportFolderTree()
         : m_state.GlobalRenameActive ? QStringLiteral("Finding and Renaming Files...")
                                      : QStringLiteral("Finding and Importing Files...");
     ControlsGuard suspended(*m_catalogue.tMp3);
-    PostRunGuard posts(*m_catalogue.tMp3);
+    PostGroupGuard groups(*m_catalogue.tMp3);
     RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
     StartRun(2);
     FolderWalk walk(m_state, busy.window());
@@ -249,8 +229,12 @@ void Importer::ImportFolderTree()
                 m_renameSteps->ExtendedRenameFile(name);
         });
     } else {
-        walk.run([this](const QString& name) { ImportFile(name); });
+        walk.run([this, &groups](const QString& name) {
+            ImportFile(name);
+            groups.between();
+        });
     }
+    groups.finish();
     m_catalogue.tMp3->flushBuffers();
 }
 

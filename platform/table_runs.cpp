@@ -2,9 +2,34 @@
 
 #include "platform/table_p.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace vantuna {
 
 using namespace tabledetail;
+
+namespace {
+
+// The run's log grows this far before it is copied into the table's file: each copy waits
+// for the disk.
+constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The tables with groups on; the runs and the prompts share the one GUI thread.
+std::vector<Table*>& groupedTables()
+{
+    static std::vector<Table*> tables;
+    return tables;
+}
+
+} // namespace
 
 void Table::setCheckpointInterval(int pages)
 {
@@ -12,6 +37,79 @@ void Table::setCheckpointInterval(int pages)
     QSqlQuery q(d->db);
     if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages > 0 ? pages : 1000)))
         throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+void Table::beginPostGroups()
+{
+    requireActive();
+    if (m_groupDepth++ > 0)
+        return;
+    groupedTables().push_back(this);
+    try {
+        setCheckpointInterval(RunCheckpointPages);
+    } catch (...) {
+        endPostGroups();
+        throw;
+    }
+}
+
+void Table::endPostGroups()
+{
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    auto& tables = groupedTables();
+    tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+    if (!active())
+        return;
+    endGroup();
+    setCheckpointInterval(0);
+}
+
+void Table::openGroupForPost()
+{
+    if (m_groupDepth == 0 || m_batchDepth > 0)
+        return;
+    endGroupIfDue();
+    if (m_groupOpen)
+        return;
+    if (!d->db.transaction())
+        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    m_groupOpen = true;
+    m_groupStart = nowMs();
+}
+
+void Table::endGroupIfDue()
+{
+    if (m_groupOpen && nowMs() - m_groupStart >= GroupSpanMs)
+        endGroup();
+}
+
+void Table::endGroup()
+{
+    if (!m_groupOpen)
+        return;
+    m_groupOpen = false;
+    if (d->db.commit())
+        return;
+    const QString message = engineMessage(d->db.lastError(), m_fileName);
+    // What the engine kept of the group is given up, so the next post starts afresh, and the
+    // views show what the file holds.
+    d->db.rollback();
+    m_count = -1;
+    m_recNo = -1;
+    m_ahead.clear();
+    m_behind.clear();
+    notifyDataSet();
+    throw TableError(
+        QStringLiteral("Cannot save the changes to table %1: %2").arg(m_fileName, message));
+}
+
+void Table::endOpenGroups()
+{
+    // A copy: a failed commit may lead its table's owner to end its groups.
+    const std::vector<Table*> tables = groupedTables();
+    for (Table* t : tables)
+        t->endGroup();
 }
 
 } // namespace vantuna

@@ -26,6 +26,12 @@ Table::~Table()
 {
     // Views may already be gone; closing here must not call them.
     blockSignals(true);
+    while (m_groupDepth > 0) {
+        try {
+            endPostGroups();
+        } catch (...) {
+        }
+    }
     try {
         close();
     } catch (const std::exception& e) {
