@@ -224,6 +224,10 @@ public:
     // beginBatch and close, and by endOpenGroups. A refused post undoes only itself. Nested
     // calls need as many ends; the last one commits.
     static constexpr int GroupSpanMs = 200; // under a quarter second, with room for the commit
+    // The page cache of a connection, and while its groups are on: a run's posts touch pages
+    // of every index all over the file.
+    static constexpr int PageCacheKiB = 65536;
+    static constexpr int RunPageCacheKiB = 262144;
     void beginPostGroups();
     void endPostGroups();
     bool postGroupsOn() const { return m_groupDepth > 0; }

@@ -29,6 +29,13 @@ std::vector<Table*>& groupedTables()
     return tables;
 }
 
+void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib)))
+        throw TableError(engineMessage(q.lastError(), table));
+}
+
 } // namespace
 
 void Table::setCheckpointInterval(int pages)
@@ -47,6 +54,7 @@ void Table::beginPostGroups()
     groupedTables().push_back(this);
     try {
         setCheckpointInterval(RunCheckpointPages);
+        setPageCache(d->db, RunPageCacheKiB, m_fileName);
     } catch (...) {
         endPostGroups();
         throw;
@@ -63,6 +71,7 @@ void Table::endPostGroups()
         return;
     endGroup();
     setCheckpointInterval(0);
+    setPageCache(d->db, PageCacheKiB, m_fileName);
 }
 
 void Table::openGroupForPost()

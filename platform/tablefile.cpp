@@ -155,7 +155,7 @@ void Table::openConnection(bool forCreate)
     pragma(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Each post touches a page of every index; a large catalogue's indexes stay in memory
     // instead of being read back from the file on every miss.
-    pragma(QStringLiteral("PRAGMA cache_size=-65536"));
+    pragma(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
     if (m_exclusive) {
         if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
             fail(" for exclusive use");
