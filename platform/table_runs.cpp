@@ -12,8 +12,11 @@ using namespace tabledetail;
 namespace {
 
 // The run's log grows this far before it is copied into the table's file: each copy waits
-// for the disk.
-constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
+// for the disk, and a group commit writes the pages it changed again, so the index pages all
+// over a large catalogue are in the log many times over; one copy takes the newest of each.
+constexpr int RunCheckpointPages = 100000; // 400 MB of log at most
+// Once copied, a run's log is cut back to this size rather than left at its largest.
+constexpr qint64 KeptLogBytes = 64 << 20;
 
 qint64 nowMs()
 {
@@ -55,6 +58,9 @@ void Table::beginPostGroups()
     try {
         setCheckpointInterval(RunCheckpointPages);
         setPageCache(d->db, RunPageCacheKiB, m_fileName);
+        QSqlQuery q(d->db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(KeptLogBytes)))
+            throw TableError(engineMessage(q.lastError(), m_fileName));
     } catch (...) {
         endPostGroups();
         throw;
