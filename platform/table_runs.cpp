@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace vantuna {
 
@@ -75,9 +76,17 @@ void Table::endPostGroups()
     tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
     if (!active())
         return;
-    endGroup();
+    // The connection's settings come back even when the last commit fails.
+    std::exception_ptr failed;
+    try {
+        endGroup();
+    } catch (...) {
+        failed = std::current_exception();
+    }
     setCheckpointInterval(0);
     setPageCache(d->db, PageCacheKiB, m_fileName);
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void Table::openGroupForPost()
