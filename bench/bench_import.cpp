@@ -16,6 +16,7 @@
 #include "metadata/id3tag.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
+#include "platform/progress.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -36,6 +37,33 @@ public:
 
 private:
     SeparatorAnswer m_answer;
+};
+
+// The busy window of the run, as a line on stderr once a second: what was seen and stored so
+// far, to hold a killed run's catalogue against.
+class ProgressLine final : public Progress
+{
+public:
+    explicit ProgressLine(const Importer& importer) : m_importer(importer) { m_clock.start(); }
+    void setLabel(const QString&) override {}
+    void step() override { keepPainting(); }
+    void keepPainting() override
+    {
+        if (m_clock.elapsed() < m_next)
+            return;
+        m_next = m_clock.elapsed() / 1000 * 1000 + 1000;
+        const Importer::Counts& n = m_importer.counts();
+        std::fprintf(stderr, "%.1f s: seen %lld stored %lld\n", m_clock.elapsed() / 1000.0, n.seen,
+                     n.inserted + n.refreshed);
+        std::fflush(stderr);
+    }
+    void pauseAnimation() override {}
+    void resumeAnimation() override {}
+
+private:
+    const Importer& m_importer;
+    QElapsedTimer m_clock;
+    qint64 m_next = 1000;
 };
 
 int runImport(const QStringList& args)
@@ -71,9 +99,13 @@ int runImport(const QStringList& args)
         BenchPrompter prompts; // answers the Location prompt
         prompts.typed = args.at(1);
         Importer importer(state, catalogue, panel, separator);
+        setProgressFactory([&importer](const QString&, BusyClip, int) {
+            return std::make_unique<ProgressLine>(importer);
+        });
         QElapsedTimer timer;
         timer.start();
         importer.ImportFolderTree();
+        setProgressFactory({});
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const Importer::Counts& n = importer.counts();
         std::printf("records in catalogue: %lld, peak memory %.1f MiB\n",

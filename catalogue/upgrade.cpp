@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/guards.h"
 #include "platform/prompter.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,16 @@ void replaceFile(const QString& source, const QString& target)
                                   QString::fromLocal8Bit(error.message().c_str())));
 }
 
+// The unique key of the current layout as the engine compares it: only A to Z fold.
+QByteArray foldedKey(const QString& title, const QString& artist, const QString& where)
+{
+    QByteArray key = (title + QChar(1) + artist + QChar(1) + where).toUtf8();
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
 void copyRecords(Table& from, Table& to, UpgradeView& view)
 {
     Field* title = to.fieldByName(QStringLiteral("Title"));
@@ -89,44 +100,55 @@ void copyRecords(Table& from, Table& to, UpgradeView& view)
     const int iArtist = from.fieldIndex(QStringLiteral("Artist"));
     const int iWhere = from.fieldIndex(QStringLiteral("Where"));
     const int iPath = from.fieldIndex(QStringLiteral("Path"));
-    // The old table told apart texts that differ only in letter case; the current unique
-    // index does not, so a second such record takes a number after its Title.
-    QSet<QByteArray> keys;
-    auto keyOf = [&] {
-        QByteArray key =
-            (title->asString() + QChar(1) + artist->asString() + QChar(1) + where->asString())
-                .toUtf8();
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c + 32);
-        return key;
+    struct Texts
+    {
+        QString title, artist, where, path;
     };
-    BatchGuard batch(to);
+    // The catalogue refuses a record without Artist, and a Title is what the grid shows: an
+    // empty one takes the file's name, so the record is kept and the run can finish.
+    const auto textsOf = [&](const Table::Row& row) {
+        Texts r{row.values.at(iTitle).toString(), row.values.at(iArtist).toString(),
+                row.values.at(iWhere).toString(), row.values.at(iPath).toString()};
+        if (r.title.isEmpty())
+            r.title = nameFromPath(r.path);
+        if (r.artist.isEmpty())
+            r.artist = nameFromPath(r.path);
+        if (r.artist.isEmpty())
+            r.artist = r.title.isEmpty() ? QStringLiteral("Unknown") : r.title;
+        return r;
+    };
+    const auto storedKey = [&](const QString& t, const Texts& r) {
+        return foldedKey(leftChars(t, title->size()), leftChars(r.artist, artist->size()),
+                         leftChars(r.where, where->size()));
+    };
+    // The old table told apart texts that differ only in letter case; the current unique
+    // index does not, so a second such record takes a number after its Title. The number must
+    // be free among all the old records, not only those copied before it: a later record may
+    // hold that Title itself.
+    QSet<QByteArray> oldKeys;
+    from.walk([&](const Table::Row& row) {
+        const Texts r = textsOf(row);
+        oldKeys.insert(storedKey(r.title, r));
+        return true;
+    });
+    QSet<QByteArray> used;
+    PostGroupGuard groups(to);
     from.walk([&](const Table::Row& row) {
         view.step();
-        const QString oldPath = row.values.at(iPath).toString();
-        // The catalogue refuses a record without Artist, and a Title is what the grid shows:
-        // an empty one takes the file's name, so the record is kept and the run can finish.
-        QString t = row.values.at(iTitle).toString();
-        QString a = row.values.at(iArtist).toString();
-        if (t.isEmpty())
-            t = nameFromPath(oldPath);
-        if (a.isEmpty())
-            a = nameFromPath(oldPath);
-        if (a.isEmpty())
-            a = t.isEmpty() ? QStringLiteral("Unknown") : t;
-        to.append();
-        artist->setAsString(a);
-        title->setAsString(t);
-        where->setAsString(row.values.at(iWhere).toString());
-        path->setAsString(oldPath);
-        QByteArray key = keyOf();
-        for (int n = 2; keys.contains(key); ++n) {
+        const Texts r = textsOf(row);
+        QString t = r.title;
+        QByteArray key = storedKey(t, r);
+        for (int n = 2; used.contains(key) || (n > 2 && oldKeys.contains(key)); ++n) {
             const QString suffix = QStringLiteral(" (%1)").arg(n);
-            title->setAsString(t.left(qMax(0, title->size() - int(suffix.size()))) + suffix);
-            key = keyOf();
+            t = leftChars(r.title, qMax(0, title->size() - int(suffix.size()))) + suffix;
+            key = storedKey(t, r);
         }
-        keys.insert(key);
+        used.insert(key);
+        to.append();
+        artist->setAsString(r.artist);
+        title->setAsString(t);
+        where->setAsString(r.where);
+        path->setAsString(r.path);
         try {
             to.post();
         } catch (...) {
@@ -135,7 +157,7 @@ void copyRecords(Table& from, Table& to, UpgradeView& view)
         }
         return true;
     });
-    batch.commit();
+    groups.finish();
 }
 
 } // namespace

@@ -147,6 +147,7 @@ bool ImportFromCache(CacheList& cache, const CacheImportOptions& options, MainSt
         return false;
     CurrentFolderGuard folderBack;
     ControlsGuard suspended(*catalogue.tMp3);
+    PostGroupGuard groups(*catalogue.tMp3);
     const std::unique_ptr<Progress> busy = openProgress(
         QStringLiteral("Importing Files from Cache..."), BusyClip::CopyFiles, cache.count());
     importer.setBusyWindow(busy.get());
@@ -172,10 +173,12 @@ bool ImportFromCache(CacheList& cache, const CacheImportOptions& options, MainSt
             busy->step();
             cache.select(row, false);
         }
+        groups.between();
         busy->keepPainting();
         if (state.SeparatorChoice == 3)
             break;
     }
+    groups.finish();
     catalogue.tMp3->flushBuffers();
     return true;
 }

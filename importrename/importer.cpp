@@ -26,12 +26,14 @@ namespace {
 
 const QString ParentFolderMarker = QStringLiteral("<Parent Folder>");
 
-// Stops the busy window's animation while a prompt waits, when there is a busy window.
+// While a prompt of the run waits: what the run posted is committed first, and the busy
+// window's animation stops, when there is a busy window.
 class PromptPause
 {
 public:
     explicit PromptPause(Progress* busy) : m_busy(busy)
     {
+        Table::endOpenGroups();
         if (m_busy)
             m_busy->pauseAnimation();
     }
@@ -68,30 +70,6 @@ public:
 
 private:
     Catalogue& m_catalogue;
-};
-
-// A run posts record after record, each committed on its own; copying the log into the table
-// less often saves most of the waits for the disk.
-class PostRunGuard
-{
-public:
-    explicit PostRunGuard(Table& table) : m_table(table)
-    {
-        m_table.setCheckpointInterval(RunCheckpointPages);
-    }
-    ~PostRunGuard()
-    {
-        try {
-            m_table.setCheckpointInterval(0);
-        } catch (...) {
-        }
-    }
-    PostRunGuard(const PostRunGuard&) = delete;
-    PostRunGuard& operator=(const PostRunGuard&) = delete;
-
-private:
-    static constexpr int RunCheckpointPages = 10000; // 40 MB of log at most
-    Table& m_table;
 };
 
 // The busy window of a run, known to the run's prompts while it is open.
@@ -209,7 +187,7 @@ void Importer::ImportSelectedFiles()
         return;
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
-        PostRunGuard posts(*m_catalogue.tMp3);
+        PostGroupGuard groups(*m_catalogue.tMp3);
         RunBusyWindow busy(m_busy, QStringLiteral("Importing Files..."), BusyClip::CopyFiles);
         StartRun(1);
         for (int row = 0; row < m_panel.count(); ++row) {
@@ -219,10 +197,12 @@ void Importer::ImportSelectedFiles()
                     ImportFile(found.fileName());
                 m_panel.deselect(row);
             }
+            groups.between();
             busy.window().keepPainting();
             if (m_state.SeparatorChoice == 3)
                 break;
         }
+        groups.finish();
         m_catalogue.tMp3->flushBuffers();
         // The list could not show them, so the selection could not take them.
         ReportPassedOver(m_panel.passedOver(), m_state.CurrentFolder);
@@ -251,7 +231,7 @@ void Importer::ImportFolderTree()
         : m_state.GlobalRenameActive ? QStringLiteral("Finding and Renaming Files...")
                                      : QStringLiteral("Finding and Importing Files...");
     ControlsGuard suspended(*m_catalogue.tMp3);
-    PostRunGuard posts(*m_catalogue.tMp3);
+    PostGroupGuard groups(*m_catalogue.tMp3);
     RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
     StartRun(2);
     FolderWalk walk(m_state, busy.window(), !renaming);
@@ -261,8 +241,12 @@ void Importer::ImportFolderTree()
                 m_renameSteps->ExtendedRenameFile(name);
         });
     } else {
-        walk.run([this](const QString& name) { ImportFile(name); });
+        walk.run([this, &groups](const QString& name) {
+            ImportFile(name);
+            groups.between();
+        });
     }
+    groups.finish();
     m_catalogue.tMp3->flushBuffers();
     ReportPassedOver(walk.passedOver(), walk.firstPassedOverFolder());
 }

@@ -14,7 +14,6 @@
 
 #include <climits>
 #include <cstring>
-#include <optional>
 
 namespace vantuna {
 
@@ -23,10 +22,6 @@ namespace {
 constexpr int ArtistOffset = 1;
 constexpr int TitleLengthOffset = 1 + VntArtistArea;
 constexpr int TitleOffset = TitleLengthOffset + 1;
-
-// Posts are committed in groups, so that a long import is fast and a crash loses one group at
-// most; a failure commits what was posted before it.
-constexpr qint64 PostsPerCommit = 20000;
 
 void putText(const QString& text, int area, char* lengthByte)
 {
@@ -141,8 +136,7 @@ qint64 ImportVnt(Catalogue& catalogue, const QString& path, const QString& locat
 
     const QStringList keyFields = {catalogue.tMp3Artist->fieldName(),
                                    catalogue.tMp3Title->fieldName()};
-    std::optional<BatchGuard> batch;
-    batch.emplace(table);
+    PostGroupGuard groups(table);
     qint64 added = 0;
     constexpr qint64 ChunkRecords = 4096;
     QByteArray chunk;
@@ -173,17 +167,13 @@ qint64 ImportVnt(Catalogue& catalogue, const QString& path, const QString& locat
                 throw;
             }
             ++added;
-            if (added % PostsPerCommit == 0) {
-                batch->commit();
-                batch.emplace(table);
-            }
             busy->keepPainting();
         }
     }
     if (start < chunk.size())
         throw IoError(QStringLiteral("Read beyond end of file: %1 ends inside a record")
                           .arg(QDir::toNativeSeparators(path)));
-    batch->commit();
+    groups.finish();
     file.close();
     table.flushBuffers();
     return added;

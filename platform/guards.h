@@ -66,4 +66,38 @@ private:
     bool m_open = true;
 };
 
+// The posts of a batch run (an import, the Vnt import, the upgrade) go in groups of at most a
+// quarter second, so that a crash loses no more than that. However the run ends the open
+// group is committed: finish() at the normal end reports a failed commit, the destructor
+// commits quietly (at an error or Abort).
+class PostGroupGuard
+{
+public:
+    explicit PostGroupGuard(Table& table) : m_table(table) { m_table.beginPostGroups(); }
+    ~PostGroupGuard()
+    {
+        if (m_open) {
+            try {
+                m_table.endPostGroups();
+            } catch (...) {
+            }
+        }
+    }
+    void finish()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_table.endPostGroups();
+    }
+    // Between the items of a run: a group is due by the clock even when no post comes.
+    void between() { m_table.endGroupIfDue(); }
+    PostGroupGuard(const PostGroupGuard&) = delete;
+    PostGroupGuard& operator=(const PostGroupGuard&) = delete;
+
+private:
+    Table& m_table;
+    bool m_open = true;
+};
+
 } // namespace vantuna

@@ -1,5 +1,7 @@
 #include "platform/prompter.h"
 
+#include "platform/table.h"
+
 #include <QDebug>
 
 namespace vantuna {
@@ -29,6 +31,63 @@ public:
 SilentPrompter g_silent;
 Prompter* g_prompter = &g_silent;
 
+// What the program asks goes through here to the prompter in force: whatever a batch run has
+// posted is committed before anything is shown, so no prompt can keep it waiting.
+class CommittingPrompter final : public Prompter
+{
+public:
+    MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->messageDlg(message, type, buttons);
+    }
+    void showMessage(const QString& message) override
+    {
+        Table::endOpenGroups();
+        g_prompter->showMessage(message);
+    }
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->inputQuery(caption, prompt, value);
+    }
+    QString openFile(const QString& title, const QString& filter, const QString& folder) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->openFile(title, filter, folder);
+    }
+    QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension,
+                     const QString& folder) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->saveFile(title, filter, defaultExtension, folder);
+    }
+    QString chooseFolder(const QString& title, const QString& folder) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->chooseFolder(title, folder);
+    }
+    // The error box comes after a failure, which may be a failed commit: it is shown all the
+    // same.
+    void showError(const QString& message) override
+    {
+        try {
+            Table::endOpenGroups();
+        } catch (...) {
+        }
+        g_prompter->showError(message);
+    }
+    QString saveFileOfType(const QString& title, const QString& filter,
+                           const QStringList& typeExtensions, int& fileType,
+                           const QString& folder) override
+    {
+        Table::endOpenGroups();
+        return g_prompter->saveFileOfType(title, filter, typeExtensions, fileType, folder);
+    }
+};
+
+CommittingPrompter g_committing;
+
 } // namespace
 
 QString Prompter::inputBox(const QString& caption, const QString& prompt,
@@ -47,7 +106,7 @@ QString Prompter::saveFileOfType(const QString& title, const QString& filter,
 
 Prompter& prompter()
 {
-    return *g_prompter;
+    return g_committing;
 }
 
 Prompter* setPrompter(Prompter* p)

@@ -50,6 +50,8 @@ public:
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
 };
 
+// The prompter in force, behind a layer that commits the open groups of posts before
+// anything is shown.
 Prompter& prompter();
 // Installs p as the prompter in force (not owned) and returns the previous one.
 Prompter* setPrompter(Prompter* p);

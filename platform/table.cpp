@@ -38,8 +38,9 @@ void Table::close()
     // The connection is given back even when the last batch cannot be committed; the failure
     // is reported after.
     QString failure;
-    if (m_batchDepth > 0) {
+    if (m_batchDepth > 0 || m_groupOpen) {
         m_batchDepth = 0;
+        m_groupOpen = false;
         if (!d->db.commit())
             failure = engineMessage(d->db.lastError(), m_fileName);
     }
@@ -619,6 +620,7 @@ void Table::enableControls()
 void Table::flushBuffers()
 {
     requireActive();
+    endGroup();
     if (m_batchDepth > 0)
         return;
     QSqlQuery q(d->db);
@@ -635,6 +637,8 @@ void Table::flushBuffers()
 void Table::beginBatch()
 {
     requireActive();
+    // A batch is committed when it ends, which a group open around it would defer.
+    endGroup();
     if (m_batchDepth == 0 && !d->db.transaction())
         throw TableError(engineMessage(d->db.lastError(), m_fileName));
     ++m_batchDepth;

@@ -225,8 +225,28 @@ public:
     // ---- Long runs of single posts (platform/table_runs.cpp) ----
     // Pages the write-ahead log may grow to before it is copied into the table's file; each
     // copy waits for the disk, so a run of many posts copies less often. 0 restores the
-    // engine's default. Every post stays committed either way.
+    // engine's default.
     void setCheckpointInterval(int pages);
+
+    // Groups of posts for a batch run (PostGroupGuard owns them): while on, a post opens a
+    // transaction that later posts join, committed at the latest GroupSpan after its first
+    // post (looked at on every post and in endGroupIfDue), by endGroup, by flushBuffers,
+    // beginBatch and close, and by endOpenGroups. A refused post undoes only itself. Nested
+    // calls need as many ends; the last one commits.
+    static constexpr int GroupSpanMs = 200; // under a quarter second, with room for the commit
+    // The page cache of a connection, and while its groups are on: a run's posts touch pages
+    // of every index all over the file.
+    static constexpr int PageCacheKiB = 65536;
+    static constexpr int RunPageCacheKiB = 262144;
+    void beginPostGroups();
+    void endPostGroups();
+    bool postGroupsOn() const { return m_groupDepth > 0; }
+    bool groupOpen() const { return m_groupOpen; }
+    void endGroup();
+    void endGroupIfDue();
+    // Commits the open group of every table: nothing may be shown to the user while posts
+    // wait uncommitted.
+    static void endOpenGroups();
 
     std::function<void(Table&)> beforePost;
     std::function<void(Table&)> afterPost;
@@ -359,6 +379,10 @@ private:
     std::deque<Row> m_ahead;
     std::deque<Row> m_behind;
     int m_batchDepth = 0;
+    int m_groupDepth = 0;
+    bool m_groupOpen = false;
+    qint64 m_groupStart = 0; // steady clock, ms
+    void openGroupForPost();
     std::vector<DataSource*> m_sources;
     std::unique_ptr<Impl> d;
 };

@@ -14,43 +14,62 @@ bool Table::hasMatch(const QStringList& fields, const QVariantList& values,
         throw TableError(QStringLiteral("A match needs one value per field"));
     const bool caseInsensitive = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
-    QString sql = QStringLiteral("SELECT 1 FROM ") + quoted(baseName(m_fileName));
+    // The statement depends only on the fields, the options and which partial values are
+    // empty: the Vnt import asks once per record, so it is built once.
+    QString key = QStringLiteral("match") + QChar(0x1f) + QString::number(int(options));
     QVariantList binds;
-    const auto where = [&](const QString& condition) {
-        sql += binds.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        sql += condition;
-    };
+    QList<int> indexes;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int fi = fieldIndex(fields.at(i));
         if (fi < 0)
             throw TableError(QStringLiteral("Field '%1' not found").arg(fields.at(i)));
-        const QString col = quoted(fields.at(i));
+        indexes << fi;
+        key += QChar(0x1f) + fields.at(i);
         if (m_schema.fields.at(fi).type != FieldType::String) {
-            where(col + QStringLiteral(" = ?"));
             binds << values.at(i);
             continue;
         }
         const QString v = values.at(i).toString();
         if (partial) {
-            if (v.isEmpty())
+            if (v.isEmpty()) {
+                key += QChar(0x1e);
                 continue;
-            // The same prefix range as locate: the engine can answer it from an index.
-            where(QStringLiteral("%1 >= ? AND %1 < ?").arg(col));
+            }
             binds << v << v + QString::fromUcs4(U"\U0010FFFF");
-            if (!caseInsensitive) {
-                where(QStringLiteral("substr(%1, 1, ?) = ? COLLATE BINARY").arg(col));
+            if (!caseInsensitive)
                 binds << qsizetype(v.toUcs4().size()) << v;
-            }
         } else {
-            where(col + QStringLiteral(" = ?"));
             binds << v;
-            if (!caseInsensitive) {
-                where(col + QStringLiteral(" = ? COLLATE BINARY"));
+            if (!caseInsensitive)
                 binds << v;
-            }
         }
     }
-    sql += QStringLiteral(" LIMIT 1");
+    auto cached = d->locateSql.find(key);
+    if (cached == d->locateSql.end()) {
+        QStringList conditions;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString col = quoted(fields.at(i));
+            if (m_schema.fields.at(indexes.at(i)).type != FieldType::String) {
+                conditions << col + QStringLiteral(" = ?");
+            } else if (partial) {
+                if (values.at(i).toString().isEmpty())
+                    continue;
+                // The same prefix range as locate: the engine can answer it from an index.
+                conditions << QStringLiteral("%1 >= ? AND %1 < ?").arg(col);
+                if (!caseInsensitive)
+                    conditions << QStringLiteral("substr(%1, 1, ?) = ? COLLATE BINARY").arg(col);
+            } else {
+                conditions << col + QStringLiteral(" = ?");
+                if (!caseInsensitive)
+                    conditions << col + QStringLiteral(" = ? COLLATE BINARY");
+            }
+        }
+        QString text = QStringLiteral("SELECT 1 FROM ") + quoted(baseName(m_fileName));
+        if (!conditions.isEmpty())
+            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        cached = d->locateSql.insert(key, text + QStringLiteral(" LIMIT 1"));
+    }
+    const QString sql = *cached;
     QSqlQuery& q = d->query(sql);
     for (qsizetype i = 0; i < binds.size(); ++i)
         bindValue(q, int(i), binds.at(i));

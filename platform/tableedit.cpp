@@ -292,6 +292,7 @@ void Table::post()
     }
     if (beforePost)
         beforePost(*this);
+    openGroupForPost();
     for (;;) {
         try {
             postRecord();
@@ -305,6 +306,7 @@ void Table::post()
             throw;
         }
     }
+    endGroupIfDue();
     emit stateChanged();
     notifyDataSet();
     if (afterPost)

@@ -28,6 +28,12 @@ Table::~Table()
 {
     // Views may already be gone; closing here must not call them.
     blockSignals(true);
+    while (m_groupDepth > 0) {
+        try {
+            endPostGroups();
+        } catch (...) {
+        }
+    }
     try {
         close();
     } catch (const std::exception& e) {
@@ -260,7 +266,7 @@ void Table::openConnection(bool forCreate, bool checked)
     pragma(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Each post touches a page of every index; a large catalogue's indexes stay in memory
     // instead of being read back from the file on every miss.
-    pragma(QStringLiteral("PRAGMA cache_size=-65536"));
+    pragma(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
     if (m_exclusive) {
         if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
             fail(" for exclusive use");

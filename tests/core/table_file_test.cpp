@@ -2,6 +2,7 @@
 // connections given back on errors.
 
 #include "catalogue/catalogue.h"
+#include "platform/guards.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vantuna;
 
@@ -336,6 +339,54 @@ TEST_F(TableFileTest, BatchThatCannotStartLeavesNoDepthBehind)
     Table other(folder.path(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
     other.open();
     EXPECT_EQ(other.recordCount(), 4);
+}
+
+// A post that the unique key refuses in the middle of a group undoes only itself; the group's
+// posts before and after it are committed when the groups end, also where a batch or a flush
+// comes in between.
+TEST_F(TableFileTest, RefusedPostInAGroupKeepsTheRestOfTheGroup)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Table&)> between; // after the refused post
+    } cases[] = {
+        {"groups end", [](Table&) {}},
+        {"a flush", [](Table& t) { t.flushBuffers(); }},
+        {"a batch",
+         [](Table& t) {
+             t.beginBatch();
+             t.commitBatch();
+         }},
+        {"a prompt", [](Table&) { Table::endOpenGroups(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = mp3();
+        table->open();
+        const qint64 before = table->recordCount();
+        const auto add = [&](const QString& title) {
+            table->append();
+            table->fieldByName(QStringLiteral("Title"))->setAsString(title);
+            table->fieldByName(QStringLiteral("Artist"))->setAsString(QStringLiteral("Someone"));
+            table->post();
+        };
+        {
+            PostGroupGuard groups(*table);
+            add(QStringLiteral("kept %1").arg(round));
+            EXPECT_THROW(add(QStringLiteral("ONE")), TableError);
+            table->cancel();
+            c.between(*table);
+            add(QStringLiteral("after %1").arg(round));
+            groups.finish();
+        }
+        EXPECT_FALSE(table->groupOpen());
+        Table other(folder.path(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+        other.open();
+        EXPECT_EQ(other.recordCount(), before + 2);
+        ++round;
+    }
 }
 
 TEST_F(TableFileTest, ClosingInADestructorNeverThrows)

@@ -243,6 +243,48 @@ TEST_F(UpgradeTest, TextsThatDifferOnlyInCaseAreAllKept)
     EXPECT_EQ(folded.size(), 5);
 }
 
+// A number given to a twin must not be a Title that another old record holds already, even
+// one that comes later in the copy: that record keeps its own Title.
+TEST_F(UpgradeTest, ANumberedTwinTakesNoTitleOfAnotherOldRecord)
+{
+    const struct
+    {
+        QList<OldRecord> old;
+        QStringList expected; // Title|Artist|Where|Path of each new record
+    } cases[] = {
+        {{{QStringLiteral("Song"), QStringLiteral("ABBA"), QStringLiteral("CD1"),
+           QStringLiteral("/1")},
+          {QStringLiteral("SONG"), QStringLiteral("abba"), QStringLiteral("cd1"),
+           QStringLiteral("/2")},
+          {QStringLiteral("Song (2)"), QStringLiteral("ABBA"), QStringLiteral("CD1"),
+           QStringLiteral("/3")}},
+         {QStringLiteral("SONG|abba|cd1|/2"), QStringLiteral("Song (2)|ABBA|CD1|/3"),
+          QStringLiteral("Song (3)|ABBA|CD1|/1")}},
+        {{{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("/1")},
+          {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("/2")},
+          {QStringLiteral("a (2)"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("/3")},
+          {QStringLiteral("a (3)"), QStringLiteral("b"), QStringLiteral("C"),
+           QStringLiteral("/4")}},
+         {QStringLiteral("A|b|c|/2"), QStringLiteral("a (2)|B|C|/3"),
+          QStringLiteral("a (3)|b|C|/4"), QStringLiteral("a (4)|B|C|/1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.join(u' ').toStdString());
+        for (const char* f : {"mp3.db", "mp3new.db"})
+            QFile::remove(path(QString::fromLatin1(f)));
+        makeOldCatalogue(c.old);
+        makeTrigger();
+        ASSERT_EQ(UpgradeCatalogue(folder.path(), view), UpgradeOutcome::Upgraded);
+        QStringList got;
+        for (const QString& r : currentRecords())
+            got << r.section(u'|', 0, 3);
+        got.sort();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST_F(UpgradeTest, RetryAfterAFailurePartWayDoesNotDoubleTheRecords)
 {
     makeOldCatalogue(numbered(10));
