@@ -435,7 +435,7 @@ void Tmp3db::buildCataloguePanel()
     layout->addWidget(catalogueBar);
 
     ConfigureCatalogueGrid(catalogueGrid, catalogue);
-    catalogueNavigator->setDataSet(tMp3);
+    catalogueNavigator->setDataSet(catalogue.tMp3);
     ConnectFind();
 }
 
@@ -459,7 +459,7 @@ void Tmp3db::FormCreate()
             ShowUpgradeDialog();
 
         catalogue.CreateMissingFiles();
-        tMp3->onPostError = [this](Table& table, const TableError& error) {
+        catalogue.tMp3->onPostError = [this](Table& table, const TableError& error) {
             return tMp3PostError(table, error);
         };
         catalogue.OpenTables();
@@ -573,8 +573,8 @@ void Tmp3db::closeEvent(QCloseEvent* event)
     // A failure abandons the close: the window stays until a later close succeeds.
     const bool closed = reportFailures([&] {
         // A record still being edited in the grid is saved, not dropped with the window.
-        if (tMp3->active())
-            tMp3->checkBrowseMode();
+        if (catalogue.tMp3->active())
+            catalogue.tMp3->checkBrowseMode();
         FormClose();
     });
     event->setAccepted(closed);
@@ -597,7 +597,7 @@ bool Tmp3db::eventFilter(QObject* watched, QEvent* event)
 void Tmp3db::SortBy(TCatalogueColumn column)
 {
     m_sortEntries[column]->setChecked(true);
-    SortColumn = column;
+    catalogue.SortColumn = column;
     ApplySortOrder();
 }
 
@@ -650,7 +650,7 @@ void Tmp3db::gridTitleClick(int, const QString& fieldName)
 {
     for (int column = 0; column < CatalogueColumnCount; ++column) {
         if (fieldName == ColumnTable[SortFieldNames][column]) {
-            SortColumn = std::uint8_t(column);
+            catalogue.SortColumn = std::uint8_t(column);
             m_sortEntries[column]->setChecked(true);
             break;
         }

@@ -71,43 +71,8 @@ public:
     // Splits name by the templates; the swap setting AT is read at each call.
     bool MatchTemplate(const QString& name);
 
-    // The tables and the sort state live in the catalogue; the names below reach them as the
-    // rest of the program names them.
+    // The tables and the sort state.
     Catalogue catalogue;
-    Table*& tMp3 = catalogue.tMp3;
-    Table*& tSetup = catalogue.tSetup;
-    Table*& tUndoRen = catalogue.tUndoRen;
-    Field*& tMp3Title = catalogue.tMp3Title;
-    Field*& tMp3Where = catalogue.tMp3Where;
-    Field*& tMp3Artist = catalogue.tMp3Artist;
-    Field*& tMp3Path = catalogue.tMp3Path;
-    Field*& tMp3Genre = catalogue.tMp3Genre;
-    Field*& tMp3Album = catalogue.tMp3Album;
-    Field*& tMp3Year = catalogue.tMp3Year;
-    Field*& tMp3Time = catalogue.tMp3Time;
-    Field*& tMp3Bitrate = catalogue.tMp3Bitrate;
-    Field*& tMp3Freq = catalogue.tMp3Freq;
-    Field*& tMp3Comment = catalogue.tMp3Comment;
-    Field*& tMp3Size = catalogue.tMp3Size;
-    Field*& tSetupLd1 = catalogue.tSetupLd1;
-    Field*& tSetupLd2 = catalogue.tSetupLd2;
-    Field*& tSetupLd3 = catalogue.tSetupLd3;
-    Field*& tSetupLd4 = catalogue.tSetupLd4;
-    Field*& tSetupLd5 = catalogue.tSetupLd5;
-    Field*& tSetupDecoder = catalogue.tSetupDecoder;
-    Field*& tSetupDecSw = catalogue.tSetupDecSw;
-    Field*& tSetupRenRC = catalogue.tSetupRenRC;
-    Field*& tSetupRenCT = catalogue.tSetupRenCT;
-    Field*& tSetupRenT = catalogue.tSetupRenT;
-    Field*& tSetupAT = catalogue.tSetupAT;
-    Field*& tSetupAscRB = catalogue.tSetupAscRB;
-    Field*& tSetupAscST = catalogue.tSetupAscST;
-    Field*& tSetupHtmlLink = catalogue.tSetupHtmlLink;
-    Field*& tSetupHtmlSt = catalogue.tSetupHtmlSt;
-    Field*& tSetupPrintF = catalogue.tSetupPrintF;
-    Field*& tUndoRenF = catalogue.tUndoRenF;
-    std::uint8_t& SortColumn = catalogue.SortColumn;
-    QString& SearchText = catalogue.SearchText;
 
     // The marker of the grid's ":)" column.
     QPixmap SmileyBitmap;

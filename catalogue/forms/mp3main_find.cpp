@@ -74,12 +74,12 @@ void Tmp3db::findAgainClick()
 
 void Tmp3db::findAgainMouseMove()
 {
-    SetHint(findAgainButton, SearchText + QStringLiteral("|Repeat the Text Find"));
+    SetHint(findAgainButton, catalogue.SearchText + QStringLiteral("|Repeat the Text Find"));
 }
 
 void Tmp3db::gridDoubleClick()
 {
-    const QString path = tMp3Path->asString();
+    const QString path = catalogue.tMp3Path->asString();
     if (FileExistsAtPath(path))
         ShellOpen(path, QString(), QString(), SW_SHOW);
 }

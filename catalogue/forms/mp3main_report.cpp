@@ -16,7 +16,8 @@ void Tmp3db::printPreviewClick()
                                QStringLiteral("Location value (leave blank for all):"), value))
         return;
     LocationValue = value;
-    TRpMp3 RpMp3(this, tMp3->database(), SortColumn, LocationValue, tSetupPrintF->asString());
+    TRpMp3 RpMp3(this, catalogue.tMp3->database(), catalogue.SortColumn, LocationValue,
+                 catalogue.tSetupPrintF->asString());
     RpMp3.preview(this);
 }
 

@@ -146,8 +146,10 @@ void TProp::FormActivate()
     if (m_filled)
         return;
     m_filled = true;
-    Label1->setText(QStringLiteral("Number of Mp3's : %1").arg(m_main.tMp3->recordCount()));
-    Label2->setText(QStringLiteral("Sorted by : ") + ColumnTable[FieldCaptions][m_main.SortColumn]);
+    Label1->setText(
+        QStringLiteral("Number of Mp3's : %1").arg(m_main.catalogue.tMp3->recordCount()));
+    Label2->setText(QStringLiteral("Sorted by : ") +
+                    ColumnTable[FieldCaptions][m_main.catalogue.SortColumn]);
     Label3->setText(QStringLiteral("Files : %1").arg(m_main.fileListBox->count()));
     Label4->setText(QStringLiteral("Selected : %1").arg(m_main.fileListBox->selectedCount()));
     Label8->setText(GetWindowsVersionText() +
@@ -169,7 +171,7 @@ int TProp::GetFreeMemoryPercent()
 
 QString TProp::GetEngineVersionText() const
 {
-    return EngineVersionText(m_main.tMp3->database());
+    return EngineVersionText(m_main.catalogue.tMp3->database());
 }
 
 void TProp::BitBtn2Click()

@@ -252,7 +252,7 @@ TEST(CacheRequest, ATreeIntoTheCacheIsCorrectedExportedAndImported)
         });
         w.import->click();
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(w.tMp3->recordCount(), 0);
+        EXPECT_EQ(w.catalogue.tMp3->recordCount(), 0);
         const QList<Tcache*> caches = w.findChildren<Tcache*>();
         ASSERT_EQ(caches.size(), 1);
         Tcache& cache = *caches.front();
@@ -281,10 +281,11 @@ TEST(CacheRequest, ATreeIntoTheCacheIsCorrectedExportedAndImported)
         cache.selectAllButton->click();
         prompts.inputs = {S("CD 1")};
         cache.importButton->click();
-        EXPECT_EQ(w.tMp3->recordCount(), 2);
-        ASSERT_TRUE(w.tMp3->locate({S("Title"), S("Artist")}, {S("Song"), S("Corrected")}, 0));
-        EXPECT_EQ(w.tMp3Where->asString(), S("CD 1"));
-        EXPECT_EQ(w.tMp3Path->asString(), root + S("/sub/Band_-_Two.mp3"));
+        EXPECT_EQ(w.catalogue.tMp3->recordCount(), 2);
+        ASSERT_TRUE(
+            w.catalogue.tMp3->locate({S("Title"), S("Artist")}, {S("Song"), S("Corrected")}, 0));
+        EXPECT_EQ(w.catalogue.tMp3Where->asString(), S("CD 1"));
+        EXPECT_EQ(w.catalogue.tMp3Path->asString(), root + S("/sub/Band_-_Two.mp3"));
         EXPECT_EQ(cache.entryList->selectedItems().size(), 0);
         EXPECT_EQ(TreeFiles(root), before);
         EXPECT_EQ(QDir::currentPath(), root);

@@ -110,10 +110,10 @@ protected:
     }
     void setRetained(const QStringList& entries)
     {
-        w().tSetup->edit();
+        w().catalogue.tSetup->edit();
         for (int i = 0; i < 5; ++i)
             w().catalogue.retainedFolderFields()[i]->setAsString(entries.value(i));
-        w().tSetup->post();
+        w().catalogue.tSetup->post();
         w().ComboBoxDir->clear();
         w().ComboBoxDir->addItems(w().catalogue.RetainedFolders());
     }
@@ -189,15 +189,15 @@ TEST_F(FilePanelTest, RememberFolderAddsNewFoldersFirstAndKeepsListedOnes)
         setRetained(expand(c.before));
         w().ComboBoxDir->clear(); // the refill must happen in every case
         int posts = 0;
-        auto flush = w().tSetup->afterPost;
-        w().tSetup->afterPost = [&](Table& t) {
+        auto flush = w().catalogue.tSetup->afterPost;
+        w().catalogue.tSetup->afterPost = [&](Table& t) {
             ++posts;
             if (flush)
                 flush(t);
         };
         w().folderListBox->setDirectory(remembered);
         QTest::mouseClick(w().retainFolderButton, Qt::LeftButton);
-        w().tSetup->afterPost = flush;
+        w().catalogue.tSetup->afterPost = flush;
 
         EXPECT_EQ(w().catalogue.RetainedFolders(), expand(c.after)) << c.what;
         EXPECT_EQ(comboLines(*w().ComboBoxDir), expand(c.after)) << c.what;
@@ -373,11 +373,11 @@ TEST_F(FilePanelTest, DeleteAnsweredNoErasesNothing)
 
 TEST_F(FilePanelTest, DeleteAnsweredYesErasesTheSelectionOnly)
 {
-    w().tMp3->append();
-    w().tMp3Title->setAsString(QStringLiteral("a"));
-    w().tMp3Artist->setAsString(QStringLiteral("artist"));
-    w().tMp3Path->setAsString(path("a.mp3"));
-    w().tMp3->post();
+    w().catalogue.tMp3->append();
+    w().catalogue.tMp3Title->setAsString(QStringLiteral("a"));
+    w().catalogue.tMp3Artist->setAsString(QStringLiteral("artist"));
+    w().catalogue.tMp3Path->setAsString(path("a.mp3"));
+    w().catalogue.tMp3->post();
 
     clickRow(0);
     clickRow(2);
@@ -394,7 +394,7 @@ TEST_F(FilePanelTest, DeleteAnsweredYesErasesTheSelectionOnly)
     EXPECT_EQ(w().fileListBox->selectedCount(), 0);
     EXPECT_FALSE(isEnabled(w(), QStringLiteral("Delete1")));
     EXPECT_EQ(QApplication::focusWidget(), w().fileListBox);
-    EXPECT_EQ(w().tMp3->recordCount(), 1);
+    EXPECT_EQ(w().catalogue.tMp3->recordCount(), 1);
 }
 
 TEST_F(FilePanelTest, DeleteStopsAtTheFirstFileThatCannotBeErased)
@@ -466,7 +466,7 @@ TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
          [&] { w().deleteEntry->trigger(); }, "a.mp3"},
         {"push button",
          [&] {
-             w().tSetup->afterPost = [](Table&) {
+             w().catalogue.tSetup->afterPost = [](Table&) {
                  throw TableError(QStringLiteral("setup.db is held by another program"));
              };
          },
@@ -479,9 +479,11 @@ TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
          [&] { chooseRetained(0); }, "gone"},
         {"grid signal",
          [&] {
-             w().tMp3->onPostError = [](Table&, const TableError&) { return DataAction::Fail; };
-             w().tMp3->append();
-             w().tMp3Title->setAsString(QStringLiteral("Song"));
+             w().catalogue.tMp3->onPostError = [](Table&, const TableError&) {
+                 return DataAction::Fail;
+             };
+             w().catalogue.tMp3->append();
+             w().catalogue.tMp3Title->setAsString(QStringLiteral("Song"));
          },
          [&] { emit w().catalogueGrid->titleClicked(0, QStringLiteral("Title")); }, ""},
         {"key",
@@ -493,17 +495,17 @@ TEST_F(FilePanelTest, EveryKindOfHandlerShowsItsFailureBeforeReturningIntoQt)
          },
          [&] { QTest::keyClick(w().fileListBox, Qt::Key_Return); }, "Cannot open"},
     };
-    const auto setupFlush = w().tSetup->afterPost;
-    const auto postError = w().tMp3->onPostError;
+    const auto setupFlush = w().catalogue.tSetup->afterPost;
+    const auto postError = w().catalogue.tMp3->onPostError;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.spoil();
         prompts.shown.clear();
         EXPECT_NO_THROW(c.act());
-        w().tSetup->afterPost = setupFlush;
-        w().tMp3->onPostError = postError;
-        if (w().tMp3->state() != DataSetState::Browse)
-            w().tMp3->cancel();
+        w().catalogue.tSetup->afterPost = setupFlush;
+        w().catalogue.tMp3->onPostError = postError;
+        if (w().catalogue.tMp3->state() != DataSetState::Browse)
+            w().catalogue.tMp3->cancel();
         const QStringList errors = prompts.texts(QStringLiteral("error"));
         EXPECT_EQ(errors.size(), 1);
         if (errors.size() == 1) {

@@ -47,13 +47,13 @@ protected:
     void add(const QString& artist, const QString& title, const QString& where,
              const QString& freq = QString(), const QString& path = QString())
     {
-        w().tMp3->append();
-        w().tMp3Artist->setAsString(artist);
-        w().tMp3Title->setAsString(title);
-        w().tMp3Where->setAsString(where);
-        w().tMp3Freq->setAsString(freq);
-        w().tMp3Path->setAsString(path);
-        w().tMp3->post();
+        w().catalogue.tMp3->append();
+        w().catalogue.tMp3Artist->setAsString(artist);
+        w().catalogue.tMp3Title->setAsString(title);
+        w().catalogue.tMp3Where->setAsString(where);
+        w().catalogue.tMp3Freq->setAsString(freq);
+        w().catalogue.tMp3Path->setAsString(path);
+        w().catalogue.tMp3->post();
     }
     QString touch(const char* name)
     {
@@ -88,7 +88,7 @@ TEST_F(GridCommandsTest, FindButtonsMoveTheGridAndTheTipShowsTheText)
     add("Alpha", "hay", "cd1");
     add("Beta", "Needle in it", "cd1");
     add("Gamma", "needle again", "cd1");
-    w().tMp3->first();
+    w().catalogue.tMp3->first();
     auto tip = [&] {
         QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -126,7 +126,7 @@ TEST_F(GridCommandsTest, SmileyAndRedFreqCells)
     add("b", "no file, 44 kHz", "cd1", "44", files.filePath("gone.mp3"));
     add("c", "no path, empty Freq", "cd1", "");
     add("d", "file, 48 kHz", "cd1", "48", touch("there.mp3"));
-    w().tMp3->first();
+    w().catalogue.tMp3->first();
     ASSERT_FALSE(w().SmileyBitmap.isNull());
     w().resize(1800, 600); // every column on screen
     QApplication::processEvents();
@@ -161,7 +161,7 @@ TEST_F(GridCommandsTest, DoubleClickPlaysARecordWhoseFileExists)
     const QString song = touch("song.mp3");
     add("a", "playable", "cd1", "44", song);
     add("b", "gone", "cd1", "44", files.filePath("gone.mp3"));
-    w().tMp3->first();
+    w().catalogue.tMp3->first();
     QApplication::processEvents();
     auto doubleClick = [&](int row) {
         const QPoint at = w().catalogueGrid->visualRect(cell(row, "Title")).center();
@@ -192,7 +192,7 @@ TEST_F(GridCommandsTest, LocationCommandsShowTheirResultAtOnce)
     prompts.inputs = {QStringLiteral("kill")};
     QTest::mouseClick(w().emptyCatalogueButton, Qt::LeftButton);
     EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 0);
-    EXPECT_TRUE(w().tMp3->active());
+    EXPECT_TRUE(w().catalogue.tMp3->active());
     EXPECT_TRUE(prompts.texts("error").isEmpty());
 }
 
@@ -201,7 +201,7 @@ TEST_F(GridCommandsTest, ATableErrorReachesTheErrorBoxAndTheGridResumes)
     add("a", "one", "cd1");
     add("b", "two", "cd1");
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-    other.setDatabaseName(w().tMp3->filePath());
+    other.setDatabaseName(w().catalogue.tMp3->filePath());
     ASSERT_TRUE(other.open());
     {
         QSqlQuery lock(other);
@@ -215,7 +215,7 @@ TEST_F(GridCommandsTest, ATableErrorReachesTheErrorBoxAndTheGridResumes)
     QSqlDatabase::removeDatabase("other");
     ASSERT_EQ(prompts.texts("error").size(), 1);
     EXPECT_TRUE(prompts.texts("error").first().contains("in use by another program"));
-    EXPECT_FALSE(w().tMp3->controlsDisabled());
+    EXPECT_FALSE(w().catalogue.tMp3->controlsDisabled());
     EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 2);
     add("c", "three", "cd2"); // the grid follows the table again
     EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 3);
@@ -226,7 +226,7 @@ TEST_F(GridCommandsTest, AKillHeldElsewhereShowsTheErrorAndEveryRecord)
     add("a", "one", "cd1");
     add("b", "two", "cd2");
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-    other.setDatabaseName(w().tMp3->filePath());
+    other.setDatabaseName(w().catalogue.tMp3->filePath());
     ASSERT_TRUE(other.open());
     {
         QSqlQuery lock(other);
@@ -240,7 +240,7 @@ TEST_F(GridCommandsTest, AKillHeldElsewhereShowsTheErrorAndEveryRecord)
     QSqlDatabase::removeDatabase("other");
     ASSERT_EQ(prompts.texts("error").size(), 1);
     EXPECT_TRUE(prompts.texts("error").first().contains("in use by another program"));
-    EXPECT_TRUE(w().tMp3->active());
+    EXPECT_TRUE(w().catalogue.tMp3->active());
     EXPECT_EQ(w().catalogueGrid->model()->rowCount(), 2);
     EXPECT_EQ(shown(1, "Artist"), "b");
 }

@@ -31,16 +31,18 @@ public:
         m_startFolder = QDir::currentPath();
         window = std::make_unique<Tmp3db>();
         for (int i = 1; i <= 15; ++i) {
-            w().tMp3->append();
-            w().tMp3Artist->setAsString(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')));
-            w().tMp3Title->setAsString(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')));
-            w().tMp3->post();
+            w().catalogue.tMp3->append();
+            w().catalogue.tMp3Artist->setAsString(
+                QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')));
+            w().catalogue.tMp3Title->setAsString(
+                QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')));
+            w().catalogue.tMp3->post();
         }
         edit("A01", "Title", "beta");
         edit("A01", "Comment", "z");
         edit("A02", "Title", "Gold");
         edit("A03", "Genre", "Rock");
-        w().tMp3->first();
+        w().catalogue.tMp3->first();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -56,10 +58,11 @@ public:
     DBGrid* grid() { return w().catalogueGrid; }
     void edit(const char* artist, const char* field, const char* value)
     {
-        ASSERT_TRUE(w().tMp3->locate({QStringLiteral("Artist")}, {QLatin1String(artist)}, 0));
-        w().tMp3->edit();
-        w().tMp3->fieldByName(QLatin1String(field))->setAsString(QLatin1String(value));
-        w().tMp3->post();
+        ASSERT_TRUE(
+            w().catalogue.tMp3->locate({QStringLiteral("Artist")}, {QLatin1String(artist)}, 0));
+        w().catalogue.tMp3->edit();
+        w().catalogue.tMp3->fieldByName(QLatin1String(field))->setAsString(QLatin1String(value));
+        w().catalogue.tMp3->post();
     }
     QModelIndex cell(int row, const char* field)
     {
@@ -103,8 +106,8 @@ public:
     // The highlighted cell is the grid's current one and stands on the table's current record.
     void expectHighlightOnTheCurrentRecord(const char* artist)
     {
-        EXPECT_EQ(w().tMp3Artist->asString(), QLatin1String(artist));
-        const qint64 row = w().tMp3->recNo();
+        EXPECT_EQ(w().catalogue.tMp3Artist->asString(), QLatin1String(artist));
+        const qint64 row = w().catalogue.tMp3->recNo();
         EXPECT_EQ(grid()->currentIndex().row(), row);
         const QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
         ASSERT_EQ(selected.size(), 1);
@@ -141,7 +144,7 @@ TEST_F(GridEditsTest, WhatIsTypedIntoACellIsStoredWhetherOrNotTheRecordWasInEdit
             click(c.row, c.field);
             if (inEditFirst)
                 clickButton(NavigateBtn::Edit);
-            ASSERT_EQ(w().tMp3->state(),
+            ASSERT_EQ(w().catalogue.tMp3->state(),
                       inEditFirst ? DataSetState::Edit : DataSetState::Browse);
             if (c.f2)
                 key(Qt::Key_F2);
@@ -149,7 +152,7 @@ TEST_F(GridEditsTest, WhatIsTypedIntoACellIsStoredWhetherOrNotTheRecordWasInEdit
             key(Qt::Key_Return);
             EXPECT_EQ(cell(c.row, c.field).data().toString(), QLatin1String(c.typed));
             clickButton(NavigateBtn::Post);
-            EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+            EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
             EXPECT_EQ(stored(c.artist, c.field), QLatin1String(c.typed));
             // Back to what it was, for the next round.
             edit(c.artist, c.field, before.toLatin1().constData());
@@ -205,17 +208,17 @@ TEST_F(GridEditsTest, TextInAnOpenCellEditorIsKeptByEveryCommandThatLeavesTheRec
             ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         }
         w().sortByArtistEntry->trigger();
-        w().tMp3->first();
+        w().catalogue.tMp3->first();
         click(4, "Title");
         type(QStringLiteral("Typed"));
         ASSERT_NE(grid()->indexWidget(cell(4, "Title")), nullptr);
         c.act(*this);
         EXPECT_EQ(stored("A05", "Title"), QStringLiteral("Typed"));
         if (c.staysCurrent) {
-            EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+            EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
             expectHighlightOnTheCurrentRecord("A05");
         }
-        if (w().tMp3->state() == DataSetState::Insert)
+        if (w().catalogue.tMp3->state() == DataSetState::Insert)
             clickButton(NavigateBtn::Cancel);
         edit("A05", "Title", "t05");
         if (!w().isVisible())
@@ -249,7 +252,7 @@ TEST_F(GridEditsTest, AnOpenEditorPostsTheRecordOnlyWhenItsTextChanged)
         type(QLatin1String(c.typed));
         ASSERT_NE(grid()->indexWidget(cell(4, "Title")), nullptr);
         key(c.leave, c.modifiers);
-        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
         EXPECT_EQ(w().catalogueTimeIndicator->text().isEmpty(), c.posted);
         expectHighlightOnTheCurrentRecord(c.current);
         EXPECT_EQ(stored("A05", "Title"), c.posted ? QLatin1String(c.typed) : QLatin1String("t05"));
@@ -266,17 +269,17 @@ TEST_F(GridEditsTest, CommandsThatGiveUpTheRecordDropWhatTheOpenEditorHolds)
     } cases[] = {{NavigateBtn::Cancel, "A05"}, {NavigateBtn::Delete, "A06"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.button));
-        w().tMp3->first();
+        w().catalogue.tMp3->first();
         click(4, "Title");
         type(QStringLiteral("Typed"));
         prompts.answers.push_back(mbOK);
         clickButton(c.button);
-        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
         EXPECT_EQ(grid()->indexWidget(grid()->currentIndex()), nullptr);
         expectHighlightOnTheCurrentRecord(c.current);
         // Nothing of the typing comes back later.
         key(Qt::Key_Return);
-        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
         EXPECT_EQ(cell(4, "Title").data().toString(),
                   c.button == NavigateBtn::Cancel ? QLatin1String("t05") : QLatin1String("t06"));
     }
@@ -301,9 +304,9 @@ TEST_F(GridEditsTest, TheHighlightFollowsTheRecordAPostMoves)
         click(3, "Artist");
         type(QStringLiteral("Z99"));
         key(Qt::Key_Return);
-        ASSERT_EQ(w().tMp3->state(), DataSetState::Edit);
+        ASSERT_EQ(w().catalogue.tMp3->state(), DataSetState::Edit);
         c.leave(*this);
-        EXPECT_EQ(w().tMp3->state(), DataSetState::Browse);
+        EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Browse);
         expectHighlightOnTheCurrentRecord(c.current);
         // A delete from the navigator takes the highlighted record.
         const QString highlighted = cell(grid()->currentIndex().row(), "Artist").data().toString();
@@ -311,20 +314,21 @@ TEST_F(GridEditsTest, TheHighlightFollowsTheRecordAPostMoves)
         clickButton(NavigateBtn::Delete);
         EXPECT_EQ(stored(highlighted.toLatin1().constData(), "Artist"),
                   QStringLiteral("<no record>"));
-        expectHighlightOnTheCurrentRecord(w().tMp3Artist->asString().toLatin1().constData());
+        expectHighlightOnTheCurrentRecord(
+            w().catalogue.tMp3Artist->asString().toLatin1().constData());
         // The record taken back to its place, the deleted one added back.
-        w().tMp3->refresh();
+        w().catalogue.tMp3->refresh();
         if (highlighted != QLatin1String("Z99")) {
-            w().tMp3->append();
-            w().tMp3Artist->setAsString(highlighted);
-            w().tMp3->post();
+            w().catalogue.tMp3->append();
+            w().catalogue.tMp3Artist->setAsString(highlighted);
+            w().catalogue.tMp3->post();
             edit("Z99", "Artist", "A04");
         } else {
-            w().tMp3->append();
-            w().tMp3Artist->setAsString(QStringLiteral("A04"));
-            w().tMp3->post();
+            w().catalogue.tMp3->append();
+            w().catalogue.tMp3Artist->setAsString(QStringLiteral("A04"));
+            w().catalogue.tMp3->post();
         }
-        w().tMp3->first();
+        w().catalogue.tMp3->first();
     }
 }
 

@@ -82,11 +82,11 @@ TEST_F(ImportCommand, ImportsTheSelectionThenTheWholeTree)
         EXPECT_TRUE(dlg.importSelection->isChecked());
         dlg.importButton->click();
     });
-    EXPECT_EQ(w.tMp3->recordCount(), 1);
-    ASSERT_TRUE(w.tMp3->locate({QStringLiteral("Title")}, {QStringLiteral("Two")}, 0));
-    EXPECT_EQ(w.tMp3Where->asString(), QStringLiteral("GUI"));
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 1);
+    ASSERT_TRUE(w.catalogue.tMp3->locate({QStringLiteral("Title")}, {QStringLiteral("Two")}, 0));
+    EXPECT_EQ(w.catalogue.tMp3Where->asString(), QStringLiteral("GUI"));
     EXPECT_EQ(w.fileListBox->selectedCount(), 0);
-    EXPECT_FALSE(w.tMp3->controlsDisabled());
+    EXPECT_FALSE(w.catalogue.tMp3->controlsDisabled());
 
     // Nothing selected: the dialog offers only the tree, which brings in the rest.
     prompts.inputs = {QStringLiteral("GUI")};
@@ -94,7 +94,7 @@ TEST_F(ImportCommand, ImportsTheSelectionThenTheWholeTree)
         EXPECT_TRUE(dlg.importTree->isChecked());
         dlg.importButton->click();
     });
-    EXPECT_EQ(w.tMp3->recordCount(), 3);
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 3);
     EXPECT_EQ(QDir::currentPath(), QDir(tree.path()).canonicalPath());
     EXPECT_EQ(w.ComboBoxDir->itemText(0), w.folderListBox->Directory());
 
@@ -124,7 +124,7 @@ TEST_F(ImportCommand, SelectionFromAFolderWithUnlistableNamesSaysSo)
         EXPECT_TRUE(dlg.importSelection->isChecked());
         QTest::mouseClick(dlg.importButton, Qt::LeftButton);
     });
-    EXPECT_EQ(w.tMp3->recordCount(), 1);
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 1);
     EXPECT_EQ(prompts.texts(QStringLiteral("message")),
               QStringList{QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1")
                               .arg(WithClosingSeparator(w.folderListBox->Directory()))});

@@ -76,11 +76,11 @@ protected:
     void addSong(const QString& title, const QString& artist, const QString& where)
     {
         Tmp3db& w = *window;
-        w.tMp3->append();
-        w.tMp3Title->setAsString(title);
-        w.tMp3Artist->setAsString(artist);
-        w.tMp3Where->setAsString(where);
-        w.tMp3->post();
+        w.catalogue.tMp3->append();
+        w.catalogue.tMp3Title->setAsString(title);
+        w.catalogue.tMp3Artist->setAsString(artist);
+        w.catalogue.tMp3Where->setAsString(where);
+        w.catalogue.tMp3->post();
     }
 
     test::TempProgramFolder folder;
@@ -238,8 +238,8 @@ TEST_F(MainWindowTest, MenuStartsWithArtistOrderHintsOnAndUndoOff)
     EXPECT_TRUE(w.sortByArtistEntry->actionGroup()->isExclusive());
     EXPECT_EQ(w.sortByArtistEntry->actionGroup()->actions().size(), CatalogueColumnCount);
     EXPECT_EQ(w.sortByArtistEntry->actionGroup()->checkedAction(), w.sortByArtistEntry);
-    EXPECT_EQ(w.SortColumn, colArtist);
-    EXPECT_EQ(w.tMp3->indexName(), QStringLiteral("i_Artist"));
+    EXPECT_EQ(w.catalogue.SortColumn, colArtist);
+    EXPECT_EQ(w.catalogue.tMp3->indexName(), QStringLiteral("i_Artist"));
 }
 
 struct ButtonCase
@@ -504,12 +504,12 @@ TEST_F(MainWindowTest, StartUpErasesSetupValAndFillsListsAndPickList)
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("setup.val"))));
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(mp3db, &w);
-    EXPECT_TRUE(w.tMp3->active());
-    EXPECT_TRUE(w.tSetup->active());
-    EXPECT_FALSE(w.tUndoRen->active());
-    EXPECT_EQ(w.tSetup->recordCount(), 1);
+    EXPECT_TRUE(w.catalogue.tMp3->active());
+    EXPECT_TRUE(w.catalogue.tSetup->active());
+    EXPECT_FALSE(w.catalogue.tUndoRen->active());
+    EXPECT_EQ(w.catalogue.tSetup->recordCount(), 1);
     EXPECT_EQ(w.ComboBoxDir->count(), 5);
-    EXPECT_TRUE(w.SearchText.isEmpty());
+    EXPECT_TRUE(w.catalogue.SearchText.isEmpty());
 
     const int genre = w.catalogueGrid->columnOfField(QStringLiteral("Genre"));
     EXPECT_EQ(genre, 4);
@@ -599,14 +599,14 @@ TEST_F(MainWindowTest, UpgradeRunsBeforeAnyTableIsOpened)
         bool tablesOpen = true;
         Tmp3db::upgradeDialog = [&](Tmp3db& w) {
             ++calls;
-            tablesOpen = w.tMp3->active() || w.tSetup->active();
+            tablesOpen = w.catalogue.tMp3->active() || w.catalogue.tSetup->active();
         };
         Tmp3db& w = open();
         EXPECT_EQ(calls, c.calls);
         if (c.calls) {
             EXPECT_FALSE(tablesOpen);
         }
-        EXPECT_TRUE(w.tMp3->active());
+        EXPECT_TRUE(w.catalogue.tMp3->active());
     }
 }
 
@@ -618,8 +618,8 @@ TEST_F(MainWindowTest, FailedStartUpStepIsShownAndTheRestSkipped)
     const QStringList errors = prompter.texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("setup.val"))) << errors[0].toStdString();
-    EXPECT_FALSE(w.tMp3->active());
-    EXPECT_FALSE(w.tSetup->active());
+    EXPECT_FALSE(w.catalogue.tMp3->active());
+    EXPECT_FALSE(w.catalogue.tSetup->active());
     EXPECT_EQ(w.ComboBoxDir->count(), 0);
     // The window opens all the same.
     w.show();
@@ -657,8 +657,8 @@ TEST_F(MainWindowTest, CatalogueLackingAnIndexEndsStartUpWithItsMessage)
         EXPECT_EQ(errors[0],
                   QStringLiteral("Cannot open table %1: %2")
                       .arg(inFolder(QStringLiteral("mp3.db")), QLatin1String(c.problem)));
-        EXPECT_FALSE(w.tMp3->active());
-        EXPECT_FALSE(w.tSetup->active());
+        EXPECT_FALSE(w.catalogue.tMp3->active());
+        EXPECT_FALSE(w.catalogue.tSetup->active());
     }
 }
 
@@ -672,13 +672,13 @@ TEST_F(MainWindowTest, SortMenuSetsTheColumnChecksTheEntryAndUsesItsIndex)
     for (int column : {colTitle, colLocation, colComment, colSize, colFrequency, colBitrate,
                        colTime, colYear, colGenre, colAlbum, colArtist}) {
         entries[column]->trigger();
-        EXPECT_EQ(w.SortColumn, column);
+        EXPECT_EQ(w.catalogue.SortColumn, column);
         EXPECT_EQ(w.SortGroup->checkedAction(), entries[column]);
-        EXPECT_EQ(w.tMp3->indexName(), ColumnTable[SortIndexNames][column]);
+        EXPECT_EQ(w.catalogue.tMp3->indexName(), ColumnTable[SortIndexNames][column]);
     }
     // By Title uses the primary index: an empty name.
     w.sortByTitleClick();
-    EXPECT_TRUE(w.tMp3->indexName().isEmpty());
+    EXPECT_TRUE(w.catalogue.tMp3->indexName().isEmpty());
 }
 
 TEST_F(MainWindowTest, TitleClickSortsByTheClickedField)
@@ -696,14 +696,14 @@ TEST_F(MainWindowTest, TitleClickSortsByTheClickedField)
     };
     for (const auto& c : cases) {
         w.gridTitleClick(0, QLatin1String(c.field));
-        EXPECT_EQ(w.SortColumn, c.column) << c.field;
+        EXPECT_EQ(w.catalogue.SortColumn, c.column) << c.field;
         EXPECT_EQ(w.SortGroup->checkedAction(), c.entry) << c.field;
-        EXPECT_EQ(w.tMp3->indexName(), ColumnTable[SortIndexNames][c.column]) << c.field;
+        EXPECT_EQ(w.catalogue.tMp3->indexName(), ColumnTable[SortIndexNames][c.column]) << c.field;
     }
     // The comparison is exact: other spellings and the ":)" column keep the order.
     for (const char* field : {"", "where", "Location", "Frequency"}) {
         w.gridTitleClick(11, QLatin1String(field));
-        EXPECT_EQ(w.SortColumn, colArtist) << field;
+        EXPECT_EQ(w.catalogue.SortColumn, colArtist) << field;
         EXPECT_EQ(w.SortGroup->checkedAction(), w.sortByArtistEntry) << field;
     }
 }
@@ -712,34 +712,34 @@ TEST_F(MainWindowTest, TitleClickOnTheSmileyColumnPostsAPendingEdit)
 {
     Tmp3db& w = open();
     addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
-    w.tMp3->first();
-    w.tMp3->edit();
-    w.tMp3Album->setAsString(QStringLiteral("Changed"));
+    w.catalogue.tMp3->first();
+    w.catalogue.tMp3->edit();
+    w.catalogue.tMp3Album->setAsString(QStringLiteral("Changed"));
     w.gridTitleClick(11, QString());
-    EXPECT_EQ(w.tMp3->state(), DataSetState::Browse);
-    EXPECT_EQ(w.SortColumn, colArtist);
-    w.tMp3->refresh();
-    w.tMp3->first();
-    EXPECT_EQ(w.tMp3Album->asString(), QStringLiteral("Changed"));
+    EXPECT_EQ(w.catalogue.tMp3->state(), DataSetState::Browse);
+    EXPECT_EQ(w.catalogue.SortColumn, colArtist);
+    w.catalogue.tMp3->refresh();
+    w.catalogue.tMp3->first();
+    EXPECT_EQ(w.catalogue.tMp3Album->asString(), QStringLiteral("Changed"));
 }
 
 TEST_F(MainWindowTest, DuplicateKeyIsRefusedWithTheSaveErrorOnce)
 {
     Tmp3db& w = open();
     addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
-    w.tMp3->append();
-    w.tMp3Title->setAsString(QStringLiteral("Song"));
-    w.tMp3Artist->setAsString(QStringLiteral("Band"));
-    w.tMp3Where->setAsString(QStringLiteral("cd1"));
-    EXPECT_THROW(w.tMp3->post(), AbortError);
+    w.catalogue.tMp3->append();
+    w.catalogue.tMp3Title->setAsString(QStringLiteral("Song"));
+    w.catalogue.tMp3Artist->setAsString(QStringLiteral("Band"));
+    w.catalogue.tMp3Where->setAsString(QStringLiteral("cd1"));
+    EXPECT_THROW(w.catalogue.tMp3->post(), AbortError);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("message"));
     EXPECT_EQ(prompter.shown[0].text,
               QStringLiteral("Save Error.  Uniqueness violated - check for a possible duplicate"));
     EXPECT_EQ(prompter.shown[0].type, MsgType::Error);
     EXPECT_EQ(prompter.shown[0].buttons, MsgButtons(mbOK));
-    EXPECT_EQ(w.tMp3->state(), DataSetState::Insert);
-    EXPECT_EQ(w.tMp3->recordCount(), 1);
+    EXPECT_EQ(w.catalogue.tMp3->state(), DataSetState::Insert);
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 1);
 }
 
 TEST_F(MainWindowTest, ClosingSavesAPendingEditOrStaysOpenWhenItIsRefused)
@@ -747,16 +747,16 @@ TEST_F(MainWindowTest, ClosingSavesAPendingEditOrStaysOpenWhenItIsRefused)
     Tmp3db& w = openShown();
     addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
     addSong(QStringLiteral("Other"), QStringLiteral("Band"), QStringLiteral("cd1"));
-    ASSERT_TRUE(w.tMp3->locate({QStringLiteral("Title")}, {QStringLiteral("Other")}, 0));
+    ASSERT_TRUE(w.catalogue.tMp3->locate({QStringLiteral("Title")}, {QStringLiteral("Other")}, 0));
     // A change that the key refuses keeps the window open with the record still in edit.
-    w.tMp3->edit();
-    w.tMp3Title->setAsString(QStringLiteral("Song"));
+    w.catalogue.tMp3->edit();
+    w.catalogue.tMp3Title->setAsString(QStringLiteral("Song"));
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.tMp3->state(), DataSetState::Edit);
+    EXPECT_EQ(w.catalogue.tMp3->state(), DataSetState::Edit);
     EXPECT_EQ(prompter.texts(QStringLiteral("error")), QStringList());
     // Corrected, the close saves it.
-    w.tMp3Title->setAsString(QStringLiteral("Renamed"));
+    w.catalogue.tMp3Title->setAsString(QStringLiteral("Renamed"));
     EXPECT_TRUE(w.close());
     Table check(ProgramFolder(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
     check.open();
@@ -778,9 +778,9 @@ TEST_F(MainWindowTest, TemplatesAreTriedInTheOneOrderAndTheSwapIsReadAtEachCall)
     ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
     EXPECT_EQ(w.ParsedArtist, QStringLiteral("One"));
     EXPECT_EQ(w.ParsedTitle, QStringLiteral("Two_x"));
-    w.tSetup->edit();
-    w.tSetupAT->setAsBoolean(true);
-    w.tSetup->post();
+    w.catalogue.tSetup->edit();
+    w.catalogue.tSetupAT->setAsBoolean(true);
+    w.catalogue.tSetup->post();
     ASSERT_TRUE(w.MatchTemplate(QStringLiteral("One - Two_x")));
     EXPECT_EQ(w.ParsedArtist, QStringLiteral("Two_x"));
     EXPECT_EQ(w.ParsedTitle, QStringLiteral("One"));
@@ -790,10 +790,10 @@ TEST_F(MainWindowTest, YearColumnShowsFourDigitsAndItsTitleWhole)
 {
     Tmp3db& w = openShown();
     addSong(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("cd1"));
-    w.tMp3->first();
-    w.tMp3->edit();
-    w.tMp3Year->setAsString(QStringLiteral("1999"));
-    w.tMp3->post();
+    w.catalogue.tMp3->first();
+    w.catalogue.tMp3->edit();
+    w.catalogue.tMp3Year->setAsString(QStringLiteral("1999"));
+    w.catalogue.tMp3->post();
     const int year = w.catalogueGrid->columnOfField(QStringLiteral("Year"));
     ASSERT_GE(year, 0);
     EXPECT_EQ(w.catalogueGrid->model()->index(0, year).data().toString(), QStringLiteral("1999"));

@@ -82,11 +82,11 @@ protected:
     }
     void addSong(const QString& artist, const QString& title, const QString& where)
     {
-        w().tMp3->append();
-        w().tMp3Artist->setAsString(artist);
-        w().tMp3Title->setAsString(title);
-        w().tMp3Where->setAsString(where);
-        w().tMp3->post();
+        w().catalogue.tMp3->append();
+        w().catalogue.tMp3Artist->setAsString(artist);
+        w().catalogue.tMp3Title->setAsString(title);
+        w().catalogue.tMp3Where->setAsString(where);
+        w().catalogue.tMp3->post();
     }
     QString outFile(const QString& name) const { return scratch.filePath(name); }
 
@@ -226,7 +226,7 @@ TEST_F(OutputsWindowTest, ExportMenuItemsAskAndWrite)
     prompts.files = {vnt};
     prompts.inputs = {QStringLiteral("friend")};
     w().importVntEntry->trigger();
-    EXPECT_EQ(w().tMp3->recordCount(), 2);
+    EXPECT_EQ(w().catalogue.tMp3->recordCount(), 2);
     EXPECT_EQ(w().LocationValue, QStringLiteral("cd1"));
     EXPECT_EQ(
         prompts.texts(QStringLiteral("input")),
@@ -237,7 +237,7 @@ TEST_F(OutputsWindowTest, ExportMenuItemsAskAndWrite)
               (QStringList{QStringLiteral("Save ASCII"), QStringLiteral("Save HTML"),
                            QStringLiteral("Export vnt")}));
     EXPECT_EQ(prompts.texts(QStringLiteral("open")), QStringList{QStringLiteral("Import vnt")});
-    EXPECT_FALSE(w().tMp3->controlsDisabled());
+    EXPECT_FALSE(w().catalogue.tMp3->controlsDisabled());
 }
 
 TEST_F(OutputsWindowTest, ImportedSongsShowInTheGridUnderTheirLocation)
@@ -263,11 +263,11 @@ TEST_F(OutputsWindowTest, ImportedSongsShowInTheGridUnderTheirLocation)
     const QStringList errors = prompts.texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("in.vnt"))) << errors[0].toStdString();
-    EXPECT_EQ(w().tMp3->recordCount(), 1);
-    w().tMp3->first();
-    EXPECT_EQ(w().tMp3Artist->asString(), QStringLiteral("Björk"));
-    EXPECT_EQ(w().tMp3Where->asString(), QStringLiteral("from anna"));
-    EXPECT_FALSE(w().tMp3->controlsDisabled());
+    EXPECT_EQ(w().catalogue.tMp3->recordCount(), 1);
+    w().catalogue.tMp3->first();
+    EXPECT_EQ(w().catalogue.tMp3Artist->asString(), QStringLiteral("Björk"));
+    EXPECT_EQ(w().catalogue.tMp3Where->asString(), QStringLiteral("from anna"));
+    EXPECT_FALSE(w().catalogue.tMp3->controlsDisabled());
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_LE(resets.count(), 1);
 }
@@ -290,7 +290,7 @@ TEST_F(OutputsWindowTest, LongImportReloadsTheGridOnceAtTheEnd)
     prompts.files = {vnt};
     prompts.inputs = {QStringLiteral("lot")};
     w().importVntEntry->trigger();
-    EXPECT_EQ(w().tMp3->recordCount(), 300);
+    EXPECT_EQ(w().catalogue.tMp3->recordCount(), 300);
     EXPECT_EQ(grid->rowCount(), 300);
     EXPECT_LE(resets.count(), 2);
 }

@@ -63,17 +63,17 @@ protected:
     }
     void addSong(const QString& title, const QString& artist, const QString& where)
     {
-        window->tMp3->append();
-        window->tMp3Title->setAsString(title);
-        window->tMp3Artist->setAsString(artist);
-        window->tMp3Where->setAsString(where);
-        window->tMp3->post();
+        window->catalogue.tMp3->append();
+        window->catalogue.tMp3Title->setAsString(title);
+        window->catalogue.tMp3Artist->setAsString(artist);
+        window->catalogue.tMp3Where->setAsString(where);
+        window->catalogue.tMp3->post();
     }
     void setSetup(const char* field, const QString& value)
     {
-        window->tSetup->edit();
-        window->tSetup->fieldByName(QLatin1String(field))->setAsString(value);
-        window->tSetup->post();
+        window->catalogue.tSetup->edit();
+        window->catalogue.tSetup->fieldByName(QLatin1String(field))->setAsString(value);
+        window->catalogue.tSetup->post();
     }
     // The preview that PrintPreview1Click opens, closed at once: its page count.
     int previewPages(const QString& location)

@@ -74,13 +74,13 @@ protected:
     void addSong(const QString& title, const QString& where, const QString& time, double size)
     {
         Tmp3db& w = *window;
-        w.tMp3->append();
-        w.tMp3Title->setAsString(title);
-        w.tMp3Artist->setAsString(QStringLiteral("someone"));
-        w.tMp3Where->setAsString(where);
-        w.tMp3Time->setAsString(time);
-        w.tMp3Size->setAsFloat(size);
-        w.tMp3->post();
+        w.catalogue.tMp3->append();
+        w.catalogue.tMp3Title->setAsString(title);
+        w.catalogue.tMp3Artist->setAsString(QStringLiteral("someone"));
+        w.catalogue.tMp3Where->setAsString(where);
+        w.catalogue.tMp3Time->setAsString(time);
+        w.catalogue.tMp3Size->setAsFloat(size);
+        w.catalogue.tMp3->post();
     }
 
     test::TempProgramFolder folder;
@@ -153,7 +153,7 @@ TEST_F(PropertiesTest, StatsButtonOpensTheBoxWithStatisticsAndFillsThePanels)
     EXPECT_EQ(w.catalogueTimeIndicator->text(), QStringLiteral("    3:45:00"));
     EXPECT_EQ(w.catalogueSizeIndicator->text(), QStringLiteral("       195M"));
     // The grid's order is the user's again.
-    EXPECT_EQ(w.tMp3->indexName(), QStringLiteral("i_Artist"));
+    EXPECT_EQ(w.catalogue.tMp3->indexName(), QStringLiteral("i_Artist"));
 }
 
 // A catalogue of 91,527 hours and 95 million megabytes: both panels show their whole texts.
@@ -187,12 +187,12 @@ TEST_F(PropertiesTest, PostingARecordEmptiesThePanelsDeletingDoesNot)
     EXPECT_FALSE(w.catalogueTimeIndicator->text().isEmpty());
     addSong(QStringLiteral("b"), QStringLiteral("CD 1"), QStringLiteral("   01:00"), 1);
     prop.CalculateStats();
-    w.tMp3->remove();
+    w.catalogue.tMp3->remove();
     EXPECT_FALSE(w.catalogueSizeIndicator->text().isEmpty());
-    w.tMp3->first();
-    w.tMp3->edit();
-    w.tMp3Comment->setAsString(QStringLiteral("changed"));
-    w.tMp3->post();
+    w.catalogue.tMp3->first();
+    w.catalogue.tMp3->edit();
+    w.catalogue.tMp3Comment->setAsString(QStringLiteral("changed"));
+    w.catalogue.tMp3->post();
     EXPECT_EQ(w.catalogueTimeIndicator->text(), QString());
     EXPECT_EQ(w.catalogueSizeIndicator->text(), QString());
 }
@@ -229,7 +229,7 @@ TEST_F(PropertiesTest, BadTimeStopsTheStatisticsWithTheErrorAndKeepsTheLines)
     EXPECT_EQ(prop.ListBox1->count(), 1);
     EXPECT_EQ(prop.Label6->text(), QString());
     EXPECT_EQ(w.catalogueTimeIndicator->text(), QString());
-    EXPECT_FALSE(w.tMp3->controlsDisabled());
+    EXPECT_FALSE(w.catalogue.tMp3->controlsDisabled());
 }
 
 TEST_F(PropertiesTest, AboutBoxShowsTheVersionAndBanner)
@@ -282,9 +282,9 @@ TEST_F(PropertiesTest, StartUpRunsTheUpgradeFormOnAnOldCatalogue)
     EXPECT_TRUE(seen);
     EXPECT_EQ(prompter.texts(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(prompter.texts(QStringLiteral("error")).isEmpty());
-    ASSERT_TRUE(w.tMp3->active());
-    EXPECT_EQ(w.tMp3->recordCount(), 2);
-    EXPECT_EQ(w.tMp3->fieldDefCount(), 12);
+    ASSERT_TRUE(w.catalogue.tMp3->active());
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 2);
+    EXPECT_EQ(w.catalogue.tMp3->fieldDefCount(), 12);
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + QStringLiteral("mp3new.db")));
 }
 
