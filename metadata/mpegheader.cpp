@@ -1,8 +1,8 @@
 #include "metadata/mpegheader.h"
 
-#include "catalogue/helpers.h"
 #include "platform/errors.h"
 #include "platform/fileopen.h"
+#include "platform/text.h"
 
 #include <QFile>
 
