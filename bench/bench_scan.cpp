@@ -4,10 +4,10 @@
 
 #include "bench.h"
 
-#include "catalogue/helpers.h"
 #include "metadata/id3tag.h"
 #include "metadata/mpegheader.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QDirIterator>

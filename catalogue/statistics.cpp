@@ -1,9 +1,9 @@
 #include "catalogue/statistics.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "platform/errors.h"
 #include "platform/guards.h"
+#include "platform/text.h"
 
 #include <QHash>
 

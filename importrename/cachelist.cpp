@@ -1,7 +1,6 @@
 #include "importrename/cachelist.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "importrename/importer.h"
 #include "outputs/outputdialogs.h"
@@ -9,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/guards.h"
 #include "platform/progress.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>

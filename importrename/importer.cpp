@@ -1,7 +1,6 @@
 #include "importrename/importer.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "importrename/folderwalk.h"
 #include "metadata/genres.h"

@@ -1,13 +1,13 @@
 #include "importrename/renamerun.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "importrename/newname.h"
 #include "importrename/undolog.h"
 #include "metadata/id3tag.h"
 #include "platform/filemove.h"
 #include "platform/prompter.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,5 @@
 #include "metadata/infoselection.h"
 
-#include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "metadata/filesearch.h"
 #include "metadata/genres.h"

@@ -1,8 +1,8 @@
 #include "metadata/mpegheader.h"
 
-#include "catalogue/helpers.h"
-#include "platform/errors.h"
 #include "metadata/mp3file.h"
+#include "platform/errors.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "outputs/asciiexport.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "outputs/outputfile.h"
 #include "platform/guards.h"
 #include "platform/progress.h"

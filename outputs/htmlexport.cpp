@@ -1,11 +1,11 @@
 #include "outputs/htmlexport.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "outputs/outputfile.h"
 #include "platform/guards.h"
 #include "platform/progress.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "outputs/report.h"
 
 #include "catalogue/columns.h"
-#include "catalogue/helpers.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <QLocale>
+
 namespace vantuna {
 
 qsizetype charCount(const QString& text)
@@ -24,6 +26,28 @@ QString leftChars(const QString& text, qsizetype count)
         ++i;
     }
     return text.left(i);
+}
+
+QString PadText(const QString& text, int alignment, int width, const QString& fill)
+{
+    width = qMax(0, width);
+    const QChar f = fill.isEmpty() ? QChar(u' ') : fill.at(0);
+    const qsizetype length = charCount(text);
+    if (length >= width)
+        return alignment == 1 ? leftChars(text, width) : text;
+    const QString padding(width - length, f);
+    return alignment == 1 ? text + padding : padding + text;
+}
+
+QString FormatThousands(qint64 number)
+{
+    const QString separator = QLocale::system().groupSeparator();
+    // Work on the magnitude as unsigned so that the smallest 64-bit number does not overflow.
+    quint64 magnitude = number < 0 ? quint64(0) - quint64(number) : quint64(number);
+    QString digits = QString::number(magnitude);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, separator);
+    return number < 0 ? QStringLiteral("-") + digits : digits;
 }
 
 } // namespace vantuna

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
-#include "catalogue/helpers.h"
 #include "catalogue/mainstate.h"
 #include "outputs/outputdialogs.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "platform/widgets/application.h"
 
 #include <QList>

@@ -1,6 +1,5 @@
 #include "import_fixture.h"
 
-#include "catalogue/helpers.h"
 #include "importrename/cachelist.h"
 #include "importrename/folderwalk.h"
 #include "importrename/globalrename.h"
@@ -8,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "catalogue/helpers.h"
+#include "platform/text.h"
 
 #include <QLocale>
 

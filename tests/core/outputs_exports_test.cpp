@@ -1,4 +1,3 @@
-#include "catalogue/helpers.h"
 #include "outputs/asciiexport.h"
 #include "outputs/htmlexport.h"
 #include "platform/text.h"
