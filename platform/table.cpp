@@ -650,6 +650,11 @@ void Table::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
+    commitOrGiveUp();
+}
+
+void Table::commitOrGiveUp()
+{
     if (d->db.commit())
         return;
     const QString message = engineMessage(d->db.lastError(), m_fileName);

@@ -348,6 +348,8 @@ private:
     // checked: the file must hold this table with its fields and indexes, found before
     // anything is written to it.
     void openConnection(bool forCreate, bool checked = true);
+    // Commits the open transaction; a failed commit rolls back, reloads the views and raises.
+    void commitOrGiveUp();
     void scanRows(const QStringList& fields, const QString& indexName, bool ordered,
                   const std::function<bool(qint64, const QVariantList&)>& visit) const;
     QString structureProblem() const;

@@ -113,19 +113,7 @@ void Table::endGroup()
     if (!m_groupOpen)
         return;
     m_groupOpen = false;
-    if (d->db.commit())
-        return;
-    const QString message = engineMessage(d->db.lastError(), m_fileName);
-    // What the engine kept of the group is given up, so the next post starts afresh, and the
-    // views show what the file holds.
-    d->db.rollback();
-    m_count = -1;
-    m_recNo = -1;
-    m_ahead.clear();
-    m_behind.clear();
-    notifyDataSet();
-    throw TableError(
-        QStringLiteral("Cannot save the changes to table %1: %2").arg(m_fileName, message));
+    commitOrGiveUp();
 }
 
 void Table::endOpenGroups()
