@@ -152,6 +152,18 @@ FolderContents ReadFolder(const QString& folder)
     return out;
 }
 
+// The names of (folded name, name) pairs in fileNameLess order. Folding once per name instead
+// of once per comparison halves the sort.
+static QStringList inFoldedOrder(std::vector<std::pair<QString, QString>>& keyed)
+{
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (auto& entry : keyed)
+        names.push_back(std::move(entry.second));
+    return names;
+}
+
 static QStringList sortedEntries(const QString& folder, const QStringList& patterns,
                                  QDir::Filters filters)
 {
@@ -166,14 +178,7 @@ static QStringList sortedEntries(const QString& folder, const QStringList& patte
         QString key = name.toCaseFolded();
         keyed.emplace_back(std::move(key), std::move(name));
     }
-    // Folding once per name instead of once per comparison halves the sort; the order is the
-    // same as fileNameLess.
-    std::sort(keyed.begin(), keyed.end());
-    QStringList names;
-    names.reserve(qsizetype(keyed.size()));
-    for (auto& entry : keyed)
-        names.push_back(std::move(entry.second));
-    return names;
+    return inFoldedOrder(keyed);
 }
 
 QStringList listMatchingFiles(const QString& folder, const QString& mask, int* passedOver)
@@ -201,14 +206,7 @@ QStringList listMatchingFiles(const QString& folder, const QString& mask, int* p
             if (kind == EntryKind::File && matches(QString::fromUtf8(raw)))
                 ++*passedOver;
     }
-    // Folding once per name instead of once per comparison halves the sort; the order is the
-    // same as fileNameLess.
-    std::sort(keyed.begin(), keyed.end());
-    QStringList names;
-    names.reserve(qsizetype(keyed.size()));
-    for (auto& entry : keyed)
-        names.push_back(std::move(entry.second));
-    return names;
+    return inFoldedOrder(keyed);
 }
 
 QStringList listSubFolders(const QString& folder)
