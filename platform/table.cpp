@@ -531,7 +531,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
             binds << values.at(i);
             continue;
         }
-        const QString v = values.at(i).toString();
+        const QString v = storedText(values.at(i).toString());
         if (partial) {
             if (v.isEmpty()) {
                 key += QChar(0x1e);

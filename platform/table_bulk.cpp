@@ -207,8 +207,8 @@ qint64 Table::deleteWhereEqual(const QString& field, const QString& value,
     beginBatch();
     try {
         for (;;) {
-            q.bindValue(0, value);
-            q.bindValue(1, value);
+            q.bindValue(0, storedText(value));
+            q.bindValue(1, storedText(value));
             q.bindValue(2, Part);
             execOrThrow(q, m_fileName);
             const qint64 n = q.numRowsAffected();
@@ -244,8 +244,8 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
     if (fi < 0)
         throw TableError(QStringLiteral("%1: Field '%2' not found").arg(m_fileName, field));
     const FieldDef& def = m_schema.fields.at(fi);
-    const QString stored =
-        def.type == FieldType::String && def.size > 0 ? leftChars(newValue, def.size) : newValue;
+    const QString stored = storedText(
+        def.type == FieldType::String && def.size > 0 ? leftChars(newValue, def.size) : newValue);
     const QString table = quoted(baseName(m_fileName));
     const QString col = quoted(def.name);
     const OrderSpec spec =
@@ -325,8 +325,8 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
                            .arg(refusals.join(QStringLiteral(" OR ")), keys);
                 QSqlQuery& q = d->query(sql);
                 int pos = 0;
-                q.bindValue(pos++, oldValue);
-                q.bindValue(pos++, oldValue);
+                q.bindValue(pos++, storedText(oldValue));
+                q.bindValue(pos++, storedText(oldValue));
                 if (done)
                     for (const QVariant& v : *done)
                         q.bindValue(pos++, v);
@@ -346,8 +346,8 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
             QSqlQuery& q = d->query(sql);
             int pos = 0;
             q.bindValue(pos++, stored);
-            q.bindValue(pos++, oldValue);
-            q.bindValue(pos++, oldValue);
+            q.bindValue(pos++, storedText(oldValue));
+            q.bindValue(pos++, storedText(oldValue));
             if (done)
                 for (const QVariant& v : *done)
                     q.bindValue(pos++, v);

@@ -30,7 +30,7 @@ bool Table::hasMatch(const QStringList& fields, const QVariantList& values,
             binds << values.at(i);
             continue;
         }
-        const QString v = values.at(i).toString();
+        const QString v = storedText(values.at(i).toString());
         if (partial) {
             if (v.isEmpty())
                 continue;

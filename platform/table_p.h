@@ -25,6 +25,13 @@ inline QString quoted(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// A text as a string field holds it: Qt binds a null string as SQL NULL, which equals nothing,
+// while a post stores an empty text.
+inline QString storedText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 inline QString baseName(const QString& fileName)
 {
     return QFileInfo(fileName).completeBaseName();
