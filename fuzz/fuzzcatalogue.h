@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/errors.h"
+#include "platform/programfolder.h"
 #include "platform/prompter.h"
 
 #include <QCoreApplication>
@@ -59,8 +60,7 @@ struct FuzzCatalogue
         scratch = root.path() + QStringLiteral("/input/");
         check(QDir().mkpath(scratch), "scratch folder");
         setPrompter(&prompts);
-        catalogue = std::make_unique<Catalogue>(root.path() + QStringLiteral("/program/"));
-        QDir().mkpath(root.path() + QStringLiteral("/program"));
+        catalogue = std::make_unique<Catalogue>(ProgramFolder());
         catalogue->CreateMissingFiles();
         catalogue->OpenTables();
         catalogue->StartUpOrder();
