@@ -22,8 +22,8 @@ int run(const QStringList& args)
     state.TemplateList = {QStringLiteral("artist - title")};
     CacheList cache;
     for (int i = 0; i < n; ++i) {
-        const QString folder =
-            QStringLiteral("/media/cdrom/Disc %1/").arg(qint64(i) * 100 / n, 3, 10, u'0');
+        const QString folder = QStringLiteral("/media/cdrom/Disc %1/")
+                                   .arg(qint64(i) * 100 / n, 3, 10, QLatin1Char('0'));
         const QString name = i % 10 ? QStringLiteral("Band %1 - Song %2.mp3").arg(i % 97).arg(i)
                                     : QStringLiteral("untitled %1.mp3").arg(i);
         cache.append(CacheEntry{name, folder + name, 3'000'000 + i, folder});

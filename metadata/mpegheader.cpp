@@ -118,15 +118,16 @@ struct Candidate
     std::uint8_t raw[4];
 };
 
-// Decodes the four bytes through their bit string, writing the header fields whether they pass
-// or not.
+// Decodes the four bytes, writing the header fields whether they pass or not. A field is bits
+// first to last of the value's bit string (IntToBitString, bit 31 first) weighed as
+// BitStringToByte does; every field is at most 8 bits wide, so shifts give the same bytes
+// without building a string for each of the thousands of candidates in a file's first bytes.
 bool testCandidate(const Candidate& c, TMpegHeaderInfo& info)
 {
     const std::uint32_t value = std::uint32_t(c.raw[0]) | std::uint32_t(c.raw[1]) << 8 |
                                 std::uint32_t(c.raw[2]) << 16 | std::uint32_t(c.raw[3]) << 24;
-    const QString bits = IntToBitString(value);
-    const auto field = [&bits](int first, int last) {
-        return BitStringToByte(bits.mid(first - 1, last - first + 1));
+    const auto field = [value](int first, int last) {
+        return std::uint8_t((value >> (32 - last)) & ((1u << (last - first + 1)) - 1));
     };
     const std::uint8_t syncLow = field(25, 32);
     const std::uint8_t syncHigh = field(17, 20);

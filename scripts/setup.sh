@@ -6,6 +6,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libmpg123-dev libgtest-dev libgmock-dev
     mp3info poppler-utils mpg123 tidy sqlite3 xorriso fuseiso
+    # The clang build and the fuzz targets (scripts/fuzz.sh): libFuzzer and the sanitizer
+    # runtimes are in libclang-rt-14-dev, which clang-14 only recommends.
+    clang-14 libclang-rt-14-dev ninja-build
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -72,6 +72,35 @@ TEST(BitStringToByte, NonDigitRaisesConvertError)
     EXPECT_THROW(BitStringToByte(QStringLiteral("1\u0661")), ConvertError); // Arabic-Indic 1
 }
 
+// The search reads a candidate's fields without building its bit string; they must be the
+// fields the bit string gives, for passing and failing candidates alike.
+TEST(HeaderFields, AreTheBitStringsFields)
+{
+    const std::uint32_t words[] = {0xC490FBFFu, 0x6440F3FFu, 0x00E0FAFFu, 0xFFFFFFFFu,
+                                   0x1234F2FFu, 0xC4900000u, 0x80A5E7FFu, 0x00000000u};
+    for (const std::uint32_t word : words) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(word >> (8 * i)); // the file's first byte is the low one
+        const QString bits = IntToBitString(word);
+        const auto field = [&bits](int first, int last) {
+            return BitStringToByte(bits.mid(first - 1, last - first + 1));
+        };
+        MemorySource source(bytes.constData(), bytes.size());
+        TMpegHeaderInfo info;
+        const bool found = FindMpegHeader(source, bytes.size(), info);
+        const std::uint8_t layer = std::uint8_t(4 - field(22, 23));
+        EXPECT_EQ(found, field(25, 32) == 255 && field(17, 20) == 15 && layer >= 1 && layer <= 3 &&
+                             field(13, 14) <= 2 && field(9, 12) != 0 && field(9, 12) != 15)
+            << std::hex << word;
+        EXPECT_EQ(info.IdBit, field(21, 21)) << std::hex << word;
+        EXPECT_EQ(info.Layer, layer) << std::hex << word;
+        EXPECT_EQ(info.BitrateIndex, field(9, 12)) << std::hex << word;
+        EXPECT_EQ(info.FreqIndex, field(13, 14)) << std::hex << word;
+        EXPECT_EQ(info.Mode, field(1, 2)) << std::hex << word;
+    }
+}
+
 TEST(HeaderTables, FrameDurationsAreTheSinglePrecisionValues)
 {
     EXPECT_EQ(double(FrameDurationTable[0][0]), 8.707483291625977);

@@ -74,5 +74,35 @@ TEST(TableHasMatch, NullTextIsTheEmptyText)
     }
 }
 
+// A post stores a null text as empty; every lookup that takes a text must find it so, or an
+// import would insert a record it already holds and hit the unique key.
+TEST(TableEmptyText, NullTextFindsTheEmptyFieldAPostStored)
+{
+    TempProgramFolder folder;
+    Catalogue c(folder.path());
+    c.CreateMissingFiles();
+    c.OpenTables();
+    const auto addRecord = [&c] {
+        c.tMp3->append();
+        c.tMp3Artist->setAsString(QStringLiteral("ABBA"));
+        c.tMp3Title->setAsString(QString());
+        c.tMp3->post();
+    };
+    addRecord();
+    const QStringList fields = {QStringLiteral("Artist"), QStringLiteral("Title")};
+    const QVariantList key = {QStringLiteral("ABBA"), QString()};
+    for (LocateOptions options : {0u, unsigned(loCaseInsensitive)}) {
+        SCOPED_TRACE(options);
+        EXPECT_TRUE(c.tMp3->hasMatch(fields, key, options));
+        EXPECT_TRUE(c.tMp3->locate(fields, key, options));
+    }
+    EXPECT_EQ(c.tMp3->replaceWhereEqual(QStringLiteral("Title"), QString(), QStringLiteral("X")),
+              1);
+    EXPECT_EQ(c.tMp3->replaceWhereEqual(QStringLiteral("Title"), QStringLiteral("X"), QString()),
+              1);
+    EXPECT_EQ(c.tMp3->deleteWhereEqual(QStringLiteral("Title"), QString()), 1);
+    EXPECT_EQ(c.tMp3->recordCount(), 0);
+}
+
 } // namespace
 } // namespace vantuna::test
