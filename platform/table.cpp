@@ -635,8 +635,15 @@ void Table::flushBuffers()
 void Table::beginBatch()
 {
     requireActive();
-    if (m_batchDepth == 0 && !d->db.transaction())
-        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    if (m_batchDepth == 0) {
+        // Prepared once: a log commits a transaction for each of thousands of renames.
+        QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
+        const bool ok = q.exec();
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (!ok)
+            throw TableError(engineMessage(error, m_fileName));
+    }
     ++m_batchDepth;
 }
 
@@ -646,9 +653,13 @@ void Table::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    if (d->db.commit())
+    QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
+    const bool ok = q.exec();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (ok)
         return;
-    const QString message = engineMessage(d->db.lastError(), m_fileName);
+    const QString message = engineMessage(error, m_fileName);
     // What the engine kept of the transaction is given up, so the next post starts afresh, and
     // the views show what the file holds.
     d->db.rollback();

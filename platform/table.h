@@ -227,6 +227,15 @@ public:
     // copy waits for the disk, so a run of many posts copies less often. 0 restores the
     // engine's default. Every post stays committed either way.
     void setCheckpointInterval(int pages);
+    // Keeps the file locked from the next write on, sparing every commit its lock calls; no
+    // other program can read or write the table until it is released, at once, by false.
+    void holdLock(bool hold);
+    // Inserts the records before the current record in the order given, committed together
+    // (with the batch when one is running), as inserts and posts of the last one first would;
+    // the first record is current afterwards, and afterPost runs once for each. Ahead of the
+    // first record of a keyless table, with no view, beforePost or onPostError attached, it is
+    // one statement: a log written for every file of a run.
+    void insertCommitted(const QList<QVariantList>& records);
 
     std::function<void(Table&)> beforePost;
     std::function<void(Table&)> afterPost;

@@ -3,6 +3,7 @@
 // Internals shared by the table layer's source files.
 
 #include "platform/table.h"
+#include "platform/text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -53,6 +54,27 @@ inline QVariant boundValue(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
         return QVariant(QStringLiteral(""));
+    return value;
+}
+
+// A value as a field of this definition holds it: a text cut to its width, never null.
+inline QVariant storedValue(const FieldDef& f, const QVariant& value)
+{
+    switch (f.type) {
+    case FieldType::String: {
+        QString text = f.size > 0 ? leftChars(value.toString(), f.size) : value.toString();
+        // An empty text is stored as such, never as a null the key would treat as distinct.
+        if (text.isNull())
+            text = QStringLiteral("");
+        return text;
+    }
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Integer:
+        return value.toInt();
+    case FieldType::Boolean:
+        return value.toBool();
+    }
     return value;
 }
 
@@ -187,6 +209,7 @@ struct Table::Impl
     QString insertSql;
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
+    QHash<int, QString> insertManySql; // by the number of records
 
     void forgetQueries()
     {
@@ -194,6 +217,7 @@ struct Table::Impl
         insertSql.clear();
         updateSql.clear();
         locateSql.clear();
+        insertManySql.clear();
     }
 
     QSqlQuery& query(const QString& sql)

@@ -2,6 +2,8 @@
 
 #include "platform/table_p.h"
 
+#include <algorithm>
+
 namespace vantuna {
 
 using namespace tabledetail;
@@ -12,6 +14,126 @@ void Table::setCheckpointInterval(int pages)
     QSqlQuery q(d->db);
     if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages > 0 ? pages : 1000)))
         throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+void Table::holdLock(bool hold)
+{
+    requireActive();
+    QSqlQuery q(d->db);
+    if (!q.exec(hold ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")
+                     : QStringLiteral("PRAGMA locking_mode=NORMAL")))
+        throw TableError(engineMessage(q.lastError(), m_fileName));
+    q.finish();
+    // The engine lets a held lock go only when it next reads the file.
+    if (!hold && m_batchDepth == 0 &&
+        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+void Table::insertCommitted(const QList<QVariantList>& records)
+{
+    requireActive();
+    checkBrowseMode();
+    if (records.isEmpty())
+        return;
+    // A view that takes part in a post gets the posts.
+    const bool viewsTakePart = std::any_of(m_sources.begin(), m_sources.end(), [](DataSource* s) {
+        return s->onUpdateData || s->onHandOverEdits;
+    });
+    const bool direct = m_schema.indexes.isEmpty() && !viewsTakePart && !beforePost &&
+                        !onPostError && (m_current ? m_recNo == 0 : recordCount() == 0);
+    if (!direct) {
+        beginBatch();
+        try {
+            for (auto record = records.crbegin(); record != records.crend(); ++record) {
+                insert();
+                for (int f = 0; f < fieldCount() && f < record->size(); ++f)
+                    setFieldValue(f, record->at(f));
+                post();
+            }
+        } catch (...) {
+            try {
+                commitBatch();
+            } catch (...) {
+            }
+            throw;
+        }
+        commitBatch();
+        return;
+    }
+
+    const int width = fieldCount();
+    QList<QVariantList> stored;
+    stored.reserve(records.size());
+    for (const QVariantList& record : records) {
+        QVariantList values = defaultValues();
+        for (int f = 0; f < width && f < record.size(); ++f)
+            values[f] = storedValue(m_schema.fields.at(f), record.at(f));
+        for (int f = 0; f < width; ++f) {
+            const FieldDef& def = m_schema.fields.at(f);
+            if (def.required && def.type == FieldType::String && values.at(f).toString().isEmpty())
+                throw TableError(QStringLiteral("Field '%1' must have a value").arg(def.name));
+        }
+        stored << values;
+    }
+    const int n = int(stored.size());
+    QString& sql = d->insertManySql[n];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        for (const FieldDef& f : m_schema.fields)
+            cols << quoted(f.name);
+        cols << quoted(SeqColumn);
+        const QString row = QLatin1Char('(') +
+                            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                  .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
+                       QStringList(n, row).join(QStringLiteral(", ")));
+    }
+    // Each record stands just before the one after it, the last just before the current one.
+    const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
+    beginBatch();
+    try {
+        QSqlQuery& q = d->query(sql);
+        int pos = 0;
+        // Bound last first, so that the first record is the one inserted last, whose rowid the
+        // engine reports.
+        for (int r = n - 1; r >= 0; --r) {
+            for (const QVariant& v : stored.at(r))
+                bindValue(q, pos++, v);
+            bindValue(q, pos++, lastSeq - (n - 1 - r));
+        }
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            throw TableError(engineMessage(e, m_fileName));
+        }
+        const qint64 rowid = q.lastInsertId().toLongLong();
+        q.finish();
+        if (m_count >= 0)
+            m_count += n;
+        Row first;
+        first.rowid = rowid;
+        first.values = stored.first();
+        first.seq = lastSeq - (n - 1);
+        // Nothing stands before the first record; what was read ahead misses the new ones.
+        m_ahead.clear();
+        m_behind.clear();
+        setCurrent(first);
+        m_recNo = 0;
+        notifyDataSet();
+        // Within the transaction, as each post's would be.
+        if (afterPost)
+            for (int r = 0; r < n; ++r)
+                afterPost(*this);
+    } catch (...) {
+        try {
+            commitBatch();
+        } catch (...) {
+        }
+        throw;
+    }
+    commitBatch();
 }
 
 } // namespace vantuna
