@@ -637,12 +637,14 @@ void Table::beginBatch()
     requireActive();
     if (m_batchDepth == 0) {
         // Prepared once: a log commits a transaction for each of thousands of renames.
-        QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
-        const bool ok = q.exec();
-        const QSqlError error = q.lastError();
-        q.finish();
-        if (!ok)
-            throw TableError(engineMessage(error, m_fileName));
+        if (!d->runOnEngine("BEGIN", m_fileName)) {
+            QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
+            const bool ok = q.exec();
+            const QSqlError error = q.lastError();
+            q.finish();
+            if (!ok)
+                throw TableError(engineMessage(error, m_fileName));
+        }
     }
     ++m_batchDepth;
 }
@@ -653,13 +655,20 @@ void Table::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
-    const bool ok = q.exec();
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (ok)
-        return;
-    const QString message = engineMessage(error, m_fileName);
+    QString message;
+    try {
+        if (d->runOnEngine("COMMIT", m_fileName))
+            return;
+        QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
+        const bool ok = q.exec();
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (ok)
+            return;
+        message = engineMessage(error, m_fileName);
+    } catch (const TableError& e) {
+        message = e.message();
+    }
     // What the engine kept of the transaction is given up, so the next post starts afresh, and
     // the views show what the file holds.
     d->db.rollback();

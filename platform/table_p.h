@@ -14,6 +14,9 @@
 #include <atomic>
 #include <functional>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace vantuna::tabledetail {
 
 inline constexpr int ChunkSize = 256;
@@ -210,9 +213,22 @@ struct Table::Impl
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
     QHash<int, QString> insertManySql; // by the number of records
+    // The engine's own statements for the commits and the log's inserts, where its handle is
+    // reachable: Qt's layer costs more than the statement itself on a run of small commits.
+    sqlite3* engine = nullptr;
+    bool engineLooked = false;
+    QHash<QByteArray, sqlite3_stmt*> engineStatements;
+
+    // table_runs.cpp: nullptr where the handle is not the system engine's.
+    sqlite3_stmt* engineStatement(const QByteArray& sql);
+    // Runs a statement without rows on the engine's own handle; false, having done nothing,
+    // where that is not reachable. A failure raises TableError.
+    bool runOnEngine(const QByteArray& sql, const QString& table);
+    void finalizeEngineStatements() noexcept;
 
     void forgetQueries()
     {
+        finalizeEngineStatements();
         queries.clear();
         insertSql.clear();
         updateSql.clear();

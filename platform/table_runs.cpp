@@ -2,11 +2,74 @@
 
 #include "platform/table_p.h"
 
+#include <QSqlDriver>
+
 #include <algorithm>
+
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <sqlite3.h>
+#endif
 
 namespace vantuna {
 
 using namespace tabledetail;
+
+sqlite3_stmt* Table::Impl::engineStatement(const QByteArray& sql)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    if (!engineLooked) {
+        engineLooked = true;
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            engine = *static_cast<sqlite3* const*>(handle.constData());
+    }
+    if (!engine)
+        return nullptr;
+    auto it = engineStatements.find(sql);
+    if (it == engineStatements.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(engine, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QStringLiteral("Cannot prepare a query: %1")
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(engine))));
+        it = engineStatements.insert(sql, stmt);
+    }
+    return *it;
+#else
+    (void)sql;
+    return nullptr;
+#endif
+}
+
+bool Table::Impl::runOnEngine(const QByteArray& sql, const QString& table)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    sqlite3_stmt* stmt = engineStatement(sql);
+    if (!stmt)
+        return false;
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw TableError(
+            engineMessage(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(engine))), table));
+    return true;
+#else
+    (void)sql;
+    (void)table;
+    return false;
+#endif
+}
+
+void Table::Impl::finalizeEngineStatements() noexcept
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    for (sqlite3_stmt* stmt : std::as_const(engineStatements))
+        sqlite3_finalize(stmt);
+#endif
+    engineStatements.clear();
+    engine = nullptr;
+    engineLooked = false;
+}
 
 void Table::setCheckpointInterval(int pages)
 {
@@ -28,6 +91,53 @@ void Table::holdLock(bool hold)
     if (!hold && m_batchDepth == 0 &&
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+bool Table::insertOnEngine(const QString& sql, const QList<QVariantList>& records,
+                           double lastSeq, qint64& rowid)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    sqlite3_stmt* stmt = d->engineStatement(sql.toUtf8());
+    if (!stmt)
+        return false;
+    const int n = int(records.size());
+    int pos = 0;
+    for (int r = n - 1; r >= 0; --r) {
+        for (const QVariant& v : records.at(r)) {
+            ++pos;
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                const QString& text = *static_cast<const QString*>(v.constData());
+                // Lives in records until the statement is done.
+                sqlite3_bind_text16(stmt, pos, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Double:
+                sqlite3_bind_double(stmt, pos, v.toDouble());
+                break;
+            default:
+                sqlite3_bind_int64(stmt, pos, v.toLongLong());
+                break;
+            }
+        }
+        sqlite3_bind_double(stmt, ++pos, lastSeq - (n - 1 - r));
+    }
+    const int rc = sqlite3_step(stmt);
+    const QString error =
+        rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d->engine));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE)
+        throw TableError(engineMessage(QSqlError(QString(), error), m_fileName));
+    rowid = sqlite3_last_insert_rowid(d->engine);
+    return true;
+#else
+    (void)sql;
+    (void)records;
+    (void)lastSeq;
+    (void)rowid;
+    return false;
+#endif
 }
 
 void Table::insertCommitted(const QList<QVariantList>& records)
@@ -94,22 +204,25 @@ void Table::insertCommitted(const QList<QVariantList>& records)
     const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
     beginBatch();
     try {
-        QSqlQuery& q = d->query(sql);
-        int pos = 0;
         // Bound last first, so that the first record is the one inserted last, whose rowid the
         // engine reports.
-        for (int r = n - 1; r >= 0; --r) {
-            for (const QVariant& v : stored.at(r))
-                bindValue(q, pos++, v);
-            bindValue(q, pos++, lastSeq - (n - 1 - r));
-        }
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
+        qint64 rowid = 0;
+        if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
+            QSqlQuery& q = d->query(sql);
+            int pos = 0;
+            for (int r = n - 1; r >= 0; --r) {
+                for (const QVariant& v : stored.at(r))
+                    bindValue(q, pos++, v);
+                bindValue(q, pos++, lastSeq - (n - 1 - r));
+            }
+            if (!q.exec()) {
+                const QSqlError e = q.lastError();
+                q.finish();
+                throw TableError(engineMessage(e, m_fileName));
+            }
+            rowid = q.lastInsertId().toLongLong();
             q.finish();
-            throw TableError(engineMessage(e, m_fileName));
         }
-        const qint64 rowid = q.lastInsertId().toLongLong();
-        q.finish();
         if (m_count >= 0)
             m_count += n;
         Row first;
