@@ -3,14 +3,21 @@
 // what another program reads.
 
 #include "catalogue/catalogue.h"
+#include "importrename/undolog.h"
 #include "testsupport.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#if __has_include(<sqlite3.h>)
+#include <sqlite3.h>
+#define HAVE_SQLITE_HANDLE 1
+#endif
 
 using namespace vantuna;
 using vantuna::test::TempProgramFolder;
@@ -44,6 +51,48 @@ QStringList readByAnother(const QString& file)
     QSqlDatabase::removeDatabase(S("another"));
     return paths;
 }
+
+// The statements a connection runs, in order.
+class StatementLog
+{
+public:
+    explicit StatementLog(QSqlDatabase db)
+    {
+#ifdef HAVE_SQLITE_HANDLE
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3* const*>(handle.constData());
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
+#else
+        (void)db;
+#endif
+    }
+    ~StatementLog()
+    {
+#ifdef HAVE_SQLITE_HANDLE
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+#endif
+    }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+    bool active() const { return m_db != nullptr; }
+    QStringList statements;
+
+private:
+#ifdef HAVE_SQLITE_HANDLE
+    static int trace(unsigned, void* self, void* stmt, void*)
+    {
+        static_cast<StatementLog*>(self)->statements
+            << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    }
+    sqlite3* m_db = nullptr;
+#else
+    void* m_db = nullptr;
+#endif
+};
 
 class TableLogTest : public ::testing::Test
 {
@@ -194,6 +243,28 @@ const PlainInsertCase PlainInsertCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainInsert, ::testing::ValuesIn(PlainInsertCases));
+
+TEST_F(TableLogTest, EachUndoPairIsOneInsertInItsOwnTransaction)
+{
+    UndoLog undo(*catalogue);
+    undo.WritePair(S("/m/a_1.mp3"), S("/m/a 1.mp3"));
+    for (const bool held : {false, true}) {
+        log->holdLock(held);
+        StatementLog trace(log->database());
+        if (!trace.active())
+            GTEST_SKIP() << "the engine's handle is not reachable";
+        undo.WritePair(S("/m/b_2.mp3"), S("/m/b 2.mp3"));
+        // Nothing counted, looked up or read back for a pair ahead of the others.
+        EXPECT_EQ(trace.statements,
+                  (QStringList{S("BEGIN"),
+                               S("INSERT INTO \"undoRen\" (\"F\", \"_seq\") VALUES (?, ?), (?, ?)"),
+                               S("COMMIT")}))
+            << (held ? "with the lock held" : "shared");
+    }
+    log->holdLock(false);
+    EXPECT_EQ(read(), (QStringList{S("/m/b 2.mp3"), S("/m/b_2.mp3"), S("/m/b 2.mp3"),
+                                   S("/m/b_2.mp3"), S("/m/a 1.mp3"), S("/m/a_1.mp3")}));
+}
 
 TEST_F(TableLogTest, ATextIsCutToItsFieldWidthAsAPostCutsIt)
 {
