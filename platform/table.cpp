@@ -637,7 +637,7 @@ void Table::beginBatch()
     requireActive();
     if (m_batchDepth == 0) {
         // Prepared once: a log commits a transaction for each of thousands of renames.
-        if (!d->runOnEngine("BEGIN", m_fileName)) {
+        if (!d->runOnEngine(QByteArrayLiteral("BEGIN"), m_fileName)) {
             QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
             const bool ok = q.exec();
             const QSqlError error = q.lastError();
@@ -657,7 +657,7 @@ void Table::commitBatch()
         return;
     QString message;
     try {
-        if (d->runOnEngine("COMMIT", m_fileName))
+        if (d->runOnEngine(QByteArrayLiteral("COMMIT"), m_fileName))
             return;
         QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
         const bool ok = q.exec();

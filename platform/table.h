@@ -334,7 +334,7 @@ private:
     void clearCurrent();
     void postRecord();
     // insertCommitted's statement on the engine's own handle; false where that is not reachable.
-    bool insertOnEngine(const QString& sql, const QList<QVariantList>& records, double lastSeq,
+    bool insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records, double lastSeq,
                         qint64& rowid);
     double seqForInsert();
     // checked: the file must hold this table with its fields and indexes, found before

@@ -212,7 +212,7 @@ struct Table::Impl
     QString insertSql;
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
-    QHash<int, QString> insertManySql; // by the number of records
+    QHash<int, QByteArray> insertManySql; // by the number of records
     // The engine's own statements for the commits and the log's inserts, where its handle is
     // reachable: Qt's layer costs more than the statement itself on a run of small commits.
     sqlite3* engine = nullptr;

@@ -88,16 +88,15 @@ void Table::holdLock(bool hold)
         throw TableError(engineMessage(q.lastError(), m_fileName));
     q.finish();
     // The engine lets a held lock go only when it next reads the file.
-    if (!hold && m_batchDepth == 0 &&
-        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    if (!hold && m_batchDepth == 0 && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw TableError(engineMessage(q.lastError(), m_fileName));
 }
 
-bool Table::insertOnEngine(const QString& sql, const QList<QVariantList>& records,
+bool Table::insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records,
                            double lastSeq, qint64& rowid)
 {
 #ifdef VANTUNA_SQLITE_HANDLE
-    sqlite3_stmt* stmt = d->engineStatement(sql.toUtf8());
+    sqlite3_stmt* stmt = d->engineStatement(sql);
     if (!stmt)
         return false;
     const int n = int(records.size());
@@ -187,18 +186,20 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         stored << values;
     }
     const int n = int(stored.size());
-    QString& sql = d->insertManySql[n];
+    QByteArray& sql = d->insertManySql[n];
     if (sql.isEmpty()) {
         QStringList cols;
         for (const FieldDef& f : m_schema.fields)
             cols << quoted(f.name);
         cols << quoted(SeqColumn);
-        const QString row = QLatin1Char('(') +
-                            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                            QLatin1Char(')');
+        const QString row =
+            QLatin1Char('(') +
+            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QLatin1Char(')');
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                   .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
-                       QStringList(n, row).join(QStringLiteral(", ")));
+                       QStringList(n, row).join(QStringLiteral(", ")))
+                  .toUtf8();
     }
     // Each record stands just before the one after it, the last just before the current one.
     const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
@@ -208,7 +209,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         // engine reports.
         qint64 rowid = 0;
         if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
-            QSqlQuery& q = d->query(sql);
+            QSqlQuery& q = d->query(QString::fromUtf8(sql));
             int pos = 0;
             for (int r = n - 1; r >= 0; --r) {
                 for (const QVariant& v : stored.at(r))
