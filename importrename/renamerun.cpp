@@ -47,8 +47,7 @@ bool LookUpFile(const QString& name, TSearchRec& rec)
     rec.Name = name;
     rec.Size = info.isFile() ? info.size() : 0;
     rec.Attr = info.isDir() ? 0x10 : 0;
-    // No step of a rename reads the time, and asking for it costs a look at the file and a
-    // conversion into local time for every file of a run.
+    // Asking for the time costs a look at the file and a conversion into local time.
     rec.Time = QDateTime();
     return true;
 }

@@ -227,8 +227,9 @@ public:
     // copy waits for the disk, so a run of many posts copies less often. 0 restores the
     // engine's default. Every post stays committed either way.
     void setCheckpointInterval(int pages);
-    // Keeps the file locked from the next write on, sparing every commit its lock calls; no
-    // other program can read or write the table until it is released, at once, by false.
+    // Keeps the lock on the file that its next use takes, sparing every commit its lock calls:
+    // from the first write on, no other program can read or write the table until false
+    // releases it, at once.
     void holdLock(bool hold);
     // Inserts the records before the current record in the order given, committed together
     // (with the batch when one is running), as inserts and posts of the last one first would;
