@@ -47,7 +47,8 @@ bool LookUpFile(const QString& name, TSearchRec& rec)
     rec.Name = name;
     rec.Size = info.isFile() ? info.size() : 0;
     rec.Attr = info.isDir() ? 0x10 : 0;
-    rec.Time = info.lastModified();
+    // Asking for the time costs a look at the file and a conversion into local time.
+    rec.Time = QDateTime();
     return true;
 }
 

@@ -113,7 +113,7 @@ private:
 };
 
 // Looks a file of the current folder up by name as a file search would, any kind of entry
-// allowed, into rec; false when there is none.
+// allowed, into rec (all but its time, which no rename step reads); false when there is none.
 bool LookUpFile(const QString& name, TSearchRec& rec);
 
 } // namespace vantuna

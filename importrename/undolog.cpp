@@ -28,16 +28,9 @@ void UndoLog::WritePair(const QString& oldPath, const QString& newPath)
     Table& t = *m_catalogue.tUndoRen;
     if (!t.active())
         t.open();
-    // Inserting before the current record twice puts the new path ahead of the old one, and
-    // the pair ahead of the pairs written before it. One commit for both: a pair is never
-    // left half written.
-    BatchGuard pair(t);
-    t.insert();
-    m_catalogue.tUndoRenF->setAsString(oldPath);
-    t.insert();
-    m_catalogue.tUndoRenF->setAsString(newPath);
-    t.post();
-    pair.commit();
+    // Inserted before the current record, the new path ahead of the old one, and the pair
+    // ahead of the pairs written before it, in one commit: a pair is never left half written.
+    t.insertCommitted({{newPath}, {oldPath}});
 }
 
 bool UndoLog::MoveLogged(const QString& oldPath, const QString& newPath)
@@ -90,13 +83,16 @@ UndoRunGuard::UndoRunGuard(Catalogue& catalogue) : m_catalogue(catalogue)
     if (!t.active())
         t.open();
     t.setCheckpointInterval(RunCheckpointPages);
+    t.holdLock(true);
 }
 
 UndoRunGuard::~UndoRunGuard()
 {
     try {
-        if (m_catalogue.tUndoRen->active())
+        if (m_catalogue.tUndoRen->active()) {
+            m_catalogue.tUndoRen->holdLock(false);
             m_catalogue.tUndoRen->setCheckpointInterval(0);
+        }
     } catch (...) {
     }
 }

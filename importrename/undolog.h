@@ -40,8 +40,10 @@ private:
 };
 
 // A run over many files commits a pair for each; copying the log into its file less often saves
-// most of the waits for the disk. Every pair stays committed either way. Made after the log is
-// emptied, which opens it afresh.
+// most of the waits for the disk, and holding the file locked for the run saves the lock calls
+// of every commit. Every pair stays committed either way, and the lock goes with the guard, so
+// that other programs can read the log afterwards. Made after the log is emptied, which opens
+// it afresh.
 class UndoRunGuard
 {
 public:

@@ -63,7 +63,12 @@ QStringList LoadTemplateList(const QString& programFolder)
 
 const QStringList& TemplateListFile::load(const QString& programFolder)
 {
-    const FileStamp stamp = StampOf(QDir(programFolder).filePath(QStringLiteral("template")));
+    // Asked for every file of a rename run: the path is built once per folder.
+    if (m_path.isEmpty() || programFolder != m_pathFolder) {
+        m_path = QDir(programFolder).filePath(QStringLiteral("template"));
+        m_pathFolder = programFolder;
+    }
+    const FileStamp stamp = StampOf(m_path);
     if (stamp.valid && stamp == m_stamp && programFolder == m_folder)
         return m_templates;
     m_stamp = FileStamp{};

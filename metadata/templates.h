@@ -33,6 +33,8 @@ public:
 
 private:
     QString m_folder;
+    QString m_pathFolder;
+    QString m_path;
     FileStamp m_stamp;
     QStringList m_templates;
 };

@@ -639,8 +639,8 @@ void Table::beginBatch()
     requireActive();
     // A batch is committed when it ends, which a group open around it would defer.
     endGroup();
-    if (m_batchDepth == 0 && !d->db.transaction())
-        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    if (m_batchDepth == 0)
+        startTransaction();
     ++m_batchDepth;
 }
 
@@ -653,11 +653,35 @@ void Table::commitBatch()
     commitOrGiveUp();
 }
 
+void Table::startTransaction()
+{
+    // Prepared once: a log commits a transaction for each of thousands of renames.
+    if (d->runOnEngine(QByteArrayLiteral("BEGIN"), m_fileName))
+        return;
+    QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
+    const bool ok = q.exec();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!ok)
+        throw TableError(engineMessage(error, m_fileName));
+}
+
 void Table::commitOrGiveUp()
 {
-    if (d->db.commit())
-        return;
-    const QString message = engineMessage(d->db.lastError(), m_fileName);
+    QString message;
+    try {
+        if (d->runOnEngine(QByteArrayLiteral("COMMIT"), m_fileName))
+            return;
+        QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
+        const bool ok = q.exec();
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (ok)
+            return;
+        message = engineMessage(error, m_fileName);
+    } catch (const TableError& e) {
+        message = e.message();
+    }
     // What the engine kept of the transaction is given up, so the next post starts afresh, and
     // the views show what the file holds.
     d->db.rollback();

@@ -227,6 +227,16 @@ public:
     // copy waits for the disk, so a run of many posts copies less often. 0 restores the
     // engine's default.
     void setCheckpointInterval(int pages);
+    // Keeps the lock on the file that its next use takes, sparing every commit its lock calls:
+    // from the first write on, no other program can read or write the table until false
+    // releases it, at once.
+    void holdLock(bool hold);
+    // Inserts the records before the current record in the order given, committed together
+    // (with the batch when one is running), as inserts and posts of the last one first would;
+    // the first record is current afterwards, and afterPost runs once for each. Ahead of the
+    // first record of a keyless table, with no view, beforePost or onPostError attached, it is
+    // one statement: a log written for every file of a run.
+    void insertCommitted(const QList<QVariantList>& records);
 
     // Groups of posts for a batch run (PostGroupGuard owns them): while on, a post opens a
     // transaction that later posts join, committed at the latest GroupSpan after its first
@@ -344,10 +354,14 @@ private:
     void setCurrent(const Row& row);
     void clearCurrent();
     void postRecord();
+    // insertCommitted's statement on the engine's own handle; false where that is not reachable.
+    bool insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records, double lastSeq,
+                        qint64& rowid);
     double seqForInsert();
     // checked: the file must hold this table with its fields and indexes, found before
     // anything is written to it.
     void openConnection(bool forCreate, bool checked = true);
+    void startTransaction();
     // Commits the open transaction; a failed commit rolls back, reloads the views and raises.
     void commitOrGiveUp();
     void scanRows(const QStringList& fields, const QString& indexName, bool ordered,

@@ -3,6 +3,7 @@
 // Internals shared by the table layer's source files.
 
 #include "platform/table.h"
+#include "platform/text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +13,9 @@
 
 #include <atomic>
 #include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vantuna::tabledetail {
 
@@ -53,6 +57,27 @@ inline QVariant boundValue(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
         return QVariant(QStringLiteral(""));
+    return value;
+}
+
+// A value as a field of this definition holds it: a text cut to its width, never null.
+inline QVariant storedValue(const FieldDef& f, const QVariant& value)
+{
+    switch (f.type) {
+    case FieldType::String: {
+        QString text = f.size > 0 ? leftChars(value.toString(), f.size) : value.toString();
+        // An empty text is stored as such, never as a null the key would treat as distinct.
+        if (text.isNull())
+            text = QStringLiteral("");
+        return text;
+    }
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Integer:
+        return value.toInt();
+    case FieldType::Boolean:
+        return value.toBool();
+    }
     return value;
 }
 
@@ -187,13 +212,28 @@ struct Table::Impl
     QString insertSql;
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
+    QHash<int, QByteArray> insertManySql; // by the number of records
+    // The engine's own statements for the commits and the log's inserts, where its handle is
+    // reachable: Qt's layer costs more than the statement itself on a run of small commits.
+    sqlite3* engine = nullptr;
+    bool engineLooked = false;
+    QHash<QByteArray, sqlite3_stmt*> engineStatements;
+
+    // table_runs.cpp: nullptr where the handle is not the system engine's.
+    sqlite3_stmt* engineStatement(const QByteArray& sql);
+    // Runs a statement without rows on the engine's own handle; false, having done nothing,
+    // where that is not reachable. A failure raises TableError.
+    bool runOnEngine(const QByteArray& sql, const QString& table);
+    void finalizeEngineStatements() noexcept;
 
     void forgetQueries()
     {
+        finalizeEngineStatements();
         queries.clear();
         insertSql.clear();
         updateSql.clear();
         locateSql.clear();
+        insertManySql.clear();
     }
 
     QSqlQuery& query(const QString& sql)

@@ -2,9 +2,15 @@
 
 #include "platform/table_p.h"
 
+#include <QSqlDriver>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
+
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <sqlite3.h>
+#endif
 
 namespace vantuna {
 
@@ -41,6 +47,63 @@ void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
 }
 
 } // namespace
+
+sqlite3_stmt* Table::Impl::engineStatement(const QByteArray& sql)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    if (!engineLooked) {
+        engineLooked = true;
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            engine = *static_cast<sqlite3* const*>(handle.constData());
+    }
+    if (!engine)
+        return nullptr;
+    auto it = engineStatements.find(sql);
+    if (it == engineStatements.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(engine, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QStringLiteral("Cannot prepare a query: %1")
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(engine))));
+        it = engineStatements.insert(sql, stmt);
+    }
+    return *it;
+#else
+    (void)sql;
+    return nullptr;
+#endif
+}
+
+bool Table::Impl::runOnEngine(const QByteArray& sql, const QString& table)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    sqlite3_stmt* stmt = engineStatement(sql);
+    if (!stmt)
+        return false;
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw TableError(
+            engineMessage(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(engine))), table));
+    return true;
+#else
+    (void)sql;
+    (void)table;
+    return false;
+#endif
+}
+
+void Table::Impl::finalizeEngineStatements() noexcept
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    for (sqlite3_stmt* stmt : std::as_const(engineStatements))
+        sqlite3_finalize(stmt);
+#endif
+    engineStatements.clear();
+    engine = nullptr;
+    engineLooked = false;
+}
 
 void Table::setCheckpointInterval(int pages)
 {
@@ -96,8 +159,7 @@ void Table::openGroupForPost()
     endGroupIfDue();
     if (m_groupOpen)
         return;
-    if (!d->db.transaction())
-        throw TableError(engineMessage(d->db.lastError(), m_fileName));
+    startTransaction();
     m_groupOpen = true;
     m_groupStart = nowMs();
 }
@@ -122,6 +184,177 @@ void Table::endOpenGroups()
     const std::vector<Table*> tables = groupedTables();
     for (Table* t : tables)
         t->endGroup();
+}
+
+void Table::holdLock(bool hold)
+{
+    requireActive();
+    QSqlQuery q(d->db);
+    if (!q.exec(hold ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")
+                     : QStringLiteral("PRAGMA locking_mode=NORMAL")))
+        throw TableError(engineMessage(q.lastError(), m_fileName));
+    q.finish();
+    // The engine lets a held lock go only when it next reads the file.
+    if (!hold && m_batchDepth == 0 && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+bool Table::insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records,
+                           double lastSeq, qint64& rowid)
+{
+#ifdef VANTUNA_SQLITE_HANDLE
+    sqlite3_stmt* stmt = d->engineStatement(sql);
+    if (!stmt)
+        return false;
+    const int n = int(records.size());
+    int pos = 0;
+    for (int r = n - 1; r >= 0; --r) {
+        for (const QVariant& v : records.at(r)) {
+            ++pos;
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                const QString& text = *static_cast<const QString*>(v.constData());
+                // Lives in records until the statement is done.
+                sqlite3_bind_text16(stmt, pos, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Double:
+                sqlite3_bind_double(stmt, pos, v.toDouble());
+                break;
+            default:
+                sqlite3_bind_int64(stmt, pos, v.toLongLong());
+                break;
+            }
+        }
+        sqlite3_bind_double(stmt, ++pos, lastSeq - (n - 1 - r));
+    }
+    const int rc = sqlite3_step(stmt);
+    const QString error =
+        rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d->engine));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE)
+        throw TableError(engineMessage(QSqlError(QString(), error), m_fileName));
+    rowid = sqlite3_last_insert_rowid(d->engine);
+    return true;
+#else
+    (void)sql;
+    (void)records;
+    (void)lastSeq;
+    (void)rowid;
+    return false;
+#endif
+}
+
+void Table::insertCommitted(const QList<QVariantList>& records)
+{
+    requireActive();
+    checkBrowseMode();
+    if (records.isEmpty())
+        return;
+    // A view that takes part in a post gets the posts.
+    const bool viewsTakePart = std::any_of(m_sources.begin(), m_sources.end(), [](DataSource* s) {
+        return s->onUpdateData || s->onHandOverEdits;
+    });
+    const bool direct = m_schema.indexes.isEmpty() && !viewsTakePart && !beforePost &&
+                        !onPostError && (m_current ? m_recNo == 0 : recordCount() == 0);
+    if (!direct) {
+        beginBatch();
+        try {
+            for (auto record = records.crbegin(); record != records.crend(); ++record) {
+                insert();
+                for (int f = 0; f < fieldCount() && f < record->size(); ++f)
+                    setFieldValue(f, record->at(f));
+                post();
+            }
+        } catch (...) {
+            try {
+                commitBatch();
+            } catch (...) {
+            }
+            throw;
+        }
+        commitBatch();
+        return;
+    }
+
+    const int width = fieldCount();
+    QList<QVariantList> stored;
+    stored.reserve(records.size());
+    for (const QVariantList& record : records) {
+        QVariantList values = defaultValues();
+        for (int f = 0; f < width && f < record.size(); ++f)
+            values[f] = storedValue(m_schema.fields.at(f), record.at(f));
+        for (int f = 0; f < width; ++f) {
+            const FieldDef& def = m_schema.fields.at(f);
+            if (def.required && def.type == FieldType::String && values.at(f).toString().isEmpty())
+                throw TableError(QStringLiteral("Field '%1' must have a value").arg(def.name));
+        }
+        stored << values;
+    }
+    const int n = int(stored.size());
+    QByteArray& sql = d->insertManySql[n];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        for (const FieldDef& f : m_schema.fields)
+            cols << quoted(f.name);
+        cols << quoted(SeqColumn);
+        const QString row =
+            QLatin1Char('(') +
+            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QLatin1Char(')');
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                  .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
+                       QStringList(n, row).join(QStringLiteral(", ")))
+                  .toUtf8();
+    }
+    // Each record stands just before the one after it, the last just before the current one.
+    const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
+    beginBatch();
+    try {
+        // Bound last first, so that the first record is the one inserted last, whose rowid the
+        // engine reports.
+        qint64 rowid = 0;
+        if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
+            QSqlQuery& q = d->query(QString::fromUtf8(sql));
+            int pos = 0;
+            for (int r = n - 1; r >= 0; --r) {
+                for (const QVariant& v : stored.at(r))
+                    bindValue(q, pos++, v);
+                bindValue(q, pos++, lastSeq - (n - 1 - r));
+            }
+            if (!q.exec()) {
+                const QSqlError e = q.lastError();
+                q.finish();
+                throw TableError(engineMessage(e, m_fileName));
+            }
+            rowid = q.lastInsertId().toLongLong();
+            q.finish();
+        }
+        if (m_count >= 0)
+            m_count += n;
+        Row first;
+        first.rowid = rowid;
+        first.values = stored.first();
+        first.seq = lastSeq - (n - 1);
+        // Nothing stands before the first record; what was read ahead misses the new ones.
+        m_ahead.clear();
+        m_behind.clear();
+        setCurrent(first);
+        m_recNo = 0;
+        notifyDataSet();
+        // Within the transaction, as each post's would be.
+        if (afterPost)
+            for (int r = 0; r < n; ++r)
+                afterPost(*this);
+    } catch (...) {
+        try {
+            commitBatch();
+        } catch (...) {
+        }
+        throw;
+    }
+    commitBatch();
 }
 
 } // namespace vantuna

@@ -66,25 +66,7 @@ void Table::setFieldValue(int index, const QVariant& value)
 {
     requireActive();
     requireEditing();
-    const FieldDef& f = m_schema.fields.at(index);
-    QVariant v;
-    switch (f.type) {
-    case FieldType::String:
-        v = f.size > 0 ? leftChars(value.toString(), f.size) : value.toString();
-        // An empty text is stored as such, never as a null the key would treat as distinct.
-        if (v.toString().isNull())
-            v = QStringLiteral("");
-        break;
-    case FieldType::Float:
-        v = value.toDouble();
-        break;
-    case FieldType::Integer:
-        v = value.toInt();
-        break;
-    case FieldType::Boolean:
-        v = value.toBool();
-        break;
-    }
+    const QVariant v = storedValue(m_schema.fields.at(index), value);
     m_editBuffer[index] = v;
     m_modified = true;
     notifyCurrent();
@@ -262,15 +244,22 @@ void Table::postRecord()
         if (keyOf(posted) == keyOf(*m_current))
             postedAt = m_recNo;
     }
+    const bool inserted = m_state == DataSetState::Insert;
+    const std::optional<Row> before = m_appending ? std::nullopt : m_beforeInsert;
     m_state = DataSetState::Browse;
     m_modified = false;
     m_editBuffer.clear();
     m_beforeInsert.reset();
     m_insertPos = -1;
-    // Records read ahead and behind stay where they are when the posted record kept its place.
-    if (postedAt < 0) {
+    // Records read ahead and behind stay where they are when the posted record kept its place;
+    // one inserted before a record has that record next, and one appended has all behind it.
+    if (postedAt < 0 || (inserted && !before)) {
         m_ahead.clear();
         m_behind.clear();
+    } else if (inserted) {
+        m_ahead.push_front(*before);
+        if (m_ahead.size() > size_t(ChunkSize))
+            m_ahead.pop_back();
     }
     m_recNo = postedAt;
     setCurrent(posted);

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,14 +89,15 @@ private:
     bool m_installed = false;
 };
 
-// What a second program reads from the log's file: the paths in reading order.
-QStringList logOnDisk(const QString& programFolder)
+// What a second program reads from the log's file: the paths in reading order; empty when it
+// cannot read them at once.
+QStringList logReadBy(const QString& databaseFile, const QString& options)
 {
     QStringList paths;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(S("QSQLITE"), S("logreader"));
-        db.setDatabaseName(programFolder + S("undoRen.db"));
-        db.setConnectOptions(S("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(options);
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(S("SELECT F FROM undoRen ORDER BY _seq, rowid")))
@@ -106,6 +108,26 @@ QStringList logOnDisk(const QString& programFolder)
     }
     QSqlDatabase::removeDatabase(S("logreader"));
     return paths;
+}
+
+// What the log's files hold, as a program started after a kill would find them: read from a
+// copy, which a lock the run holds on the file does not keep out.
+QStringList logOnDisk(const QString& programFolder)
+{
+    QTemporaryDir copy;
+    for (const QString suffix : {S(""), S("-wal")}) {
+        const QString file = programFolder + S("undoRen.db") + suffix;
+        if (QFileInfo::exists(file) && !QFile::copy(file, copy.filePath(S("undoRen.db")) + suffix))
+            return {S("cannot copy ") + file};
+    }
+    return logReadBy(copy.filePath(S("undoRen.db")), S("QSQLITE_BUSY_TIMEOUT=0"));
+}
+
+// What another program reads from the log's own file, waiting for no lock.
+QStringList logReadDirectly(const QString& programFolder)
+{
+    return logReadBy(programFolder + S("undoRen.db"),
+                     S("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
 }
 
 enum class Kind
@@ -201,6 +223,12 @@ TEST_P(LogOrder, ARefusedMoveLeavesNoPairOnDisk)
     EXPECT_EQ(errors, GetParam().kind == Kind::Single ? QStringList{S("Could not rename file")}
                                                       : QStringList{})
         << GetParam().what;
+}
+
+TEST_P(LogOrder, AnotherProgramReadsTheLogOnceTheRunEnds)
+{
+    renameTheFile();
+    EXPECT_EQ(logReadDirectly(program.path()), (QStringList{to, from})) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LogOrder, ::testing::ValuesIn(Kinds));
