@@ -163,6 +163,7 @@ bool RenameRun::FileStep(const QString& oldName)
         request.newText = s.RenameNewText;
         request.tagArtist = TagText(s.TagBuffer, TagField::Artist);
         request.tagTitle = TagText(s.TagBuffer, TagField::Title);
+        Table::endOpenGroups(); // nothing waits uncommitted or locked behind the prompt
         const RenamePromptReply reply = m_ui.askRename(request);
         s.RenamePromptResult = reply.result;
         // The edits reach the buffer or the text whatever the answer; the step decides below.

@@ -60,6 +60,7 @@ void Table::close()
 
 void Table::releaseConnection() noexcept
 {
+    forgetLock();
     d->forgetQueries();
     d->db.close();
     d->db = QSqlDatabase();
@@ -655,6 +656,8 @@ void Table::commitBatch()
 
 void Table::startTransaction()
 {
+    if (m_lockWanted && !m_lockHeld)
+        setLockMode(true);
     // Prepared once: a log commits a transaction for each of thousands of renames.
     if (d->runOnEngine(QByteArrayLiteral("BEGIN"), m_fileName))
         return;

@@ -229,7 +229,8 @@ public:
     void setCheckpointInterval(int pages);
     // Keeps the lock on the file that its next use takes, sparing every commit its lock calls:
     // from the first write on, no other program can read or write the table until false
-    // releases it, at once.
+    // releases it, at once. endOpenGroups lets it go while a prompt is shown; the next
+    // transaction takes it again.
     void holdLock(bool hold);
     // Inserts the records before the current record in the order given, committed together
     // (with the batch when one is running), as inserts and posts of the last one first would;
@@ -362,6 +363,8 @@ private:
     // anything is written to it.
     void openConnection(bool forCreate, bool checked = true);
     void startTransaction();
+    void setLockMode(bool hold);
+    void forgetLock() noexcept;
     // Commits the open transaction; a failed commit rolls back, reloads the views and raises.
     void commitOrGiveUp();
     void scanRows(const QStringList& fields, const QString& indexName, bool ordered,
@@ -397,6 +400,8 @@ private:
     int m_batchDepth = 0;
     int m_groupDepth = 0;
     bool m_groupOpen = false;
+    bool m_lockWanted = false;
+    bool m_lockHeld = false;
     qint64 m_groupStart = 0; // steady clock, ms
     void openGroupForPost();
     std::vector<DataSource*> m_sources;

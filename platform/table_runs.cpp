@@ -39,6 +39,13 @@ std::vector<Table*>& groupedTables()
     return tables;
 }
 
+// The tables whose runs hold their lock; a prompt lets every held lock go.
+std::vector<Table*>& lockingTables()
+{
+    static std::vector<Table*> tables;
+    return tables;
+}
+
 void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
 {
     QSqlQuery q(db);
@@ -184,19 +191,44 @@ void Table::endOpenGroups()
     const std::vector<Table*> tables = groupedTables();
     for (Table* t : tables)
         t->endGroup();
+    // Another program may read the file while the user answers; the next write takes the
+    // lock again.
+    const std::vector<Table*> locking = lockingTables();
+    for (Table* t : locking)
+        if (t->m_lockHeld && t->m_batchDepth == 0)
+            t->setLockMode(false);
 }
 
 void Table::holdLock(bool hold)
 {
     requireActive();
+    auto& tables = lockingTables();
+    tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+    if (hold)
+        tables.push_back(this);
+    m_lockWanted = hold;
+    setLockMode(hold);
+}
+
+void Table::setLockMode(bool hold)
+{
     QSqlQuery q(d->db);
     if (!q.exec(hold ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")
                      : QStringLiteral("PRAGMA locking_mode=NORMAL")))
         throw TableError(engineMessage(q.lastError(), m_fileName));
     q.finish();
+    m_lockHeld = hold;
     // The engine lets a held lock go only when it next reads the file.
     if (!hold && m_batchDepth == 0 && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw TableError(engineMessage(q.lastError(), m_fileName));
+}
+
+void Table::forgetLock() noexcept
+{
+    auto& tables = lockingTables();
+    tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+    m_lockWanted = false;
+    m_lockHeld = false;
 }
 
 bool Table::insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records,

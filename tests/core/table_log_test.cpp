@@ -300,4 +300,19 @@ TEST_F(TableLogTest, AHeldLockKeepsOthersOutUntilItIsReleased)
     EXPECT_EQ(readByAnother(file()).first(), S("n3"));
 }
 
+// A run's prompt may wait as long as the user likes: meanwhile the log is another program's to
+// read, and the run's next pair takes the lock again.
+TEST_F(TableLogTest, AHeldLockStepsAsideWhileAPromptIsShown)
+{
+    log->holdLock(true);
+    log->insertCommitted({{S("n1")}, {S("o1")}});
+    ASSERT_EQ(readByAnother(file()), QStringList{S("locked")});
+    Table::endOpenGroups();
+    EXPECT_EQ(readByAnother(file()), (QStringList{S("n1"), S("o1")}));
+    log->insertCommitted({{S("n2")}, {S("o2")}});
+    EXPECT_EQ(readByAnother(file()), QStringList{S("locked")});
+    log->holdLock(false);
+    EXPECT_EQ(readByAnother(file()).size(), 4);
+}
+
 } // namespace
