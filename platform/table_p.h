@@ -13,6 +13,11 @@
 #include <atomic>
 #include <functional>
 
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <QSqlDriver>
+#include <sqlite3.h>
+#endif
+
 namespace vantuna::tabledetail {
 
 inline constexpr int ChunkSize = 256;
@@ -37,14 +42,19 @@ inline QString nextConnectionName()
 }
 
 // Where another program holds the file the engine answers "database is locked"; say so plainly.
-inline QString engineMessage(const QSqlError& error, const QString& table)
+inline QString engineMessage(const QString& text, const QString& table)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
         return QStringLiteral(
                    "Table %1 is in use by another program. Close it there and try again.")
             .arg(table);
     return text;
+}
+
+inline QString engineMessage(const QSqlError& error, const QString& table)
+{
+    return engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                         table);
 }
 
 // A text left untouched in an input box is a null string, which the engine takes for NULL and
@@ -168,6 +178,86 @@ private:
     QString m_name;
 };
 
+#ifdef VANTUNA_SQLITE_HANDLE
+
+inline void bindEngineValues(sqlite3_stmt* stmt, const QVariantList& values, int first = 1)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        const int pos = first + i;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, pos, v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(stmt, pos, v.toLongLong());
+            break;
+        case QMetaType::QString: {
+            // A null text is the empty text, never the engine's NULL.
+            const QString& text = *static_cast<const QString*>(v.constData());
+            sqlite3_bind_text16(stmt, pos, text.isNull() ? static_cast<const void*>(u"") : text.utf16(),
+                                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString text = v.toString();
+            sqlite3_bind_text16(stmt, pos, text.isNull() ? static_cast<const void*>(u"") : text.utf16(),
+                                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+// A row of selectColumns() as the table layer holds it.
+inline void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::Row& row)
+{
+    const int n = int(schema.fields.size());
+    row.rowid = sqlite3_column_int64(stmt, 0);
+    row.values.clear();
+    row.values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        switch (schema.fields.at(i).type) {
+        case FieldType::String:
+            row.values << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, i + 1)),
+                sqlite3_column_bytes(stmt, i + 1));
+            break;
+        case FieldType::Float:
+            row.values << sqlite3_column_double(stmt, i + 1);
+            break;
+        case FieldType::Integer:
+            row.values << int(sqlite3_column_int64(stmt, i + 1));
+            break;
+        case FieldType::Boolean:
+            row.values << (sqlite3_column_int64(stmt, i + 1) != 0);
+            break;
+        }
+    }
+    row.seq = sqlite3_column_double(stmt, n + 1);
+}
+
+// A statement is reset however its use ends: one left stepping would hold a read of the file
+// open, and a commit or a copy of the log would wait for it.
+class StatementUse
+{
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+#endif
+
 inline void execOrThrow(QSqlQuery& q, const QString& table)
 {
     if (!q.exec())
@@ -188,8 +278,52 @@ struct Table::Impl
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
 
+#ifdef VANTUNA_SQLITE_HANDLE
+    // The same statements straight on the engine, where its handle is at hand: through the
+    // query layer every bound value and every read column costs objects of its own.
+    QHash<QString, sqlite3_stmt*> statements;
+
+    sqlite3* engine() const
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3* const*>(handle.constData());
+    }
+
+    // nullptr where the engine is not at hand: the caller goes through the query layer.
+    sqlite3_stmt* statement(const QString& sql)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end())
+            return *it;
+        sqlite3* handle = engine();
+        if (!handle)
+            return nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(handle, utf8.constData(), int(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QStringLiteral("Cannot prepare a query: %1")
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        statements.insert(sql, stmt);
+        return stmt;
+    }
+
+    QString engineError() const
+    {
+        sqlite3* handle = engine();
+        return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+    }
+#endif
+
     void forgetQueries()
     {
+#ifdef VANTUNA_SQLITE_HANDLE
+        for (sqlite3_stmt* stmt : std::as_const(statements))
+            sqlite3_finalize(stmt);
+        statements.clear();
+#endif
         queries.clear();
         insertSql.clear();
         updateSql.clear();
