@@ -63,7 +63,11 @@ QStringList LoadTemplateList(const QString& programFolder)
 
 const QStringList& TemplateListFile::load(const QString& programFolder)
 {
-    const FileStamp stamp = StampOf(QDir(programFolder).filePath(QStringLiteral("template")));
+    if (programFolder != m_pathFolder || m_path.isEmpty()) {
+        m_path = QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("template")));
+        m_pathFolder = programFolder;
+    }
+    const FileStamp stamp = StampOfEncoded(m_path);
     if (stamp.valid && stamp == m_stamp && programFolder == m_folder)
         return m_templates;
     m_stamp = FileStamp{};

@@ -34,6 +34,8 @@ public:
 private:
     QString m_folder;
     FileStamp m_stamp;
+    QString m_pathFolder; // the folder m_path is in
+    QByteArray m_path;
     QStringList m_templates;
 };
 

@@ -160,17 +160,22 @@ qint64 ReadOnlyFile::readAt(qint64 offset, char* data, qint64 length)
 
 FileStamp StampOf(const QString& path)
 {
+    return StampOfEncoded(QFile::encodeName(path));
+}
+
+FileStamp StampOfEncoded(const QByteArray& encodedPath)
+{
     FileStamp stamp;
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(encodedPath.constData(), &st) != 0)
         return stamp;
     stamp.size = st.st_size;
     stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.identity = quint64(st.st_ino);
     stamp.device = quint64(st.st_dev);
 #else
-    const QFileInfo info(path);
+    const QFileInfo info(QFile::decodeName(encodedPath));
     if (!info.exists())
         return stamp;
     stamp.size = info.size();

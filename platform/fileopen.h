@@ -69,5 +69,8 @@ struct FileStamp
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const QString& path);
+// The same for a name already in the system's encoding (QFile::encodeName): a file looked at
+// before every imported file need not have its name built and encoded each time.
+FileStamp StampOfEncoded(const QByteArray& encodedPath);
 
 } // namespace vantuna

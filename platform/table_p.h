@@ -180,6 +180,8 @@ private:
 
 #ifdef VANTUNA_SQLITE_HANDLE
 
+// Texts go in as the file keeps them, UTF-8: bound as UTF-16 the engine would convert each
+// one itself on every step.
 inline void bindEngineValues(sqlite3_stmt* stmt, const QVariantList& values, int first = 1)
 {
     for (int i = 0; i < values.size(); ++i) {
@@ -194,17 +196,13 @@ inline void bindEngineValues(sqlite3_stmt* stmt, const QVariantList& values, int
         case QMetaType::Bool:
             sqlite3_bind_int64(stmt, pos, v.toLongLong());
             break;
-        case QMetaType::QString: {
-            // A null text is the empty text, never the engine's NULL.
-            const QString& text = *static_cast<const QString*>(v.constData());
-            sqlite3_bind_text16(stmt, pos, text.isNull() ? static_cast<const void*>(u"") : text.utf16(),
-                                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-            break;
-        }
         default: {
-            const QString text = v.toString();
-            sqlite3_bind_text16(stmt, pos, text.isNull() ? static_cast<const void*>(u"") : text.utf16(),
-                                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            // A null text is the empty text, never the engine's NULL.
+            const QByteArray text = v.typeId() == QMetaType::QString
+                                        ? static_cast<const QString*>(v.constData())->toUtf8()
+                                        : v.toString().toUtf8();
+            sqlite3_bind_text(stmt, pos, text.isNull() ? "" : text.constData(), int(text.size()),
+                              SQLITE_TRANSIENT);
         }
         }
     }
@@ -239,16 +237,12 @@ inline void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::
 }
 
 // A statement is reset however its use ends: one left stepping would hold a read of the file
-// open, and a commit or a copy of the log would wait for it.
+// open, and a commit or a copy of the log would wait for it. Every use binds every value.
 class StatementUse
 {
 public:
     explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
-    ~StatementUse()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
+    ~StatementUse() { sqlite3_reset(m_stmt); }
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
 
