@@ -34,8 +34,7 @@ public:
 private:
     QString m_folder;
     FileStamp m_stamp;
-    QString m_pathFolder; // the folder m_path is in
-    QByteArray m_path;
+    FolderHandle m_programFolder;
     QStringList m_templates;
 };
 

@@ -337,7 +337,8 @@ private:
     void requireEditing() const;
     void setFieldValue(int index, const QVariant& value);
     QVariant fieldValue(int index) const;
-    QVariantList defaultValues() const;
+    const QVariantList& defaultValues() const;
+    mutable QVariantList m_defaults;
     QVariantList keyOf(const Row& row) const;
     Row readRow(const class QSqlQuery& query) const;
     QList<Row> readRows(class QSqlQuery& query) const;

@@ -31,9 +31,13 @@ Field* Table::fieldByName(const QString& name) const
     return f;
 }
 
-QVariantList Table::defaultValues() const
+// Built once: every insert starts from them, and a copy shares them until it is written to.
+const QVariantList& Table::defaultValues() const
 {
+    if (m_defaults.size() == m_schema.fields.size())
+        return m_defaults;
     QVariantList values;
+    values.reserve(m_schema.fields.size());
     for (const FieldDef& f : m_schema.fields) {
         switch (f.type) {
         case FieldType::String:
@@ -50,7 +54,8 @@ QVariantList Table::defaultValues() const
             break;
         }
     }
-    return values;
+    m_defaults = values;
+    return m_defaults;
 }
 
 QVariant Table::fieldValue(int index) const
