@@ -276,13 +276,17 @@ struct Table::Impl
     // The same statements straight on the engine, where its handle is at hand: through the
     // query layer every bound value and every read column costs objects of its own.
     QHash<QString, sqlite3_stmt*> statements;
+    mutable sqlite3* handle = nullptr; // of the open connection, once asked for
 
     sqlite3* engine() const
     {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        if (handle)
+            return handle;
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
             return nullptr;
-        return *static_cast<sqlite3* const*>(handle.constData());
+        handle = *static_cast<sqlite3* const*>(h.constData());
+        return handle;
     }
 
     // nullptr where the engine is not at hand: the caller goes through the query layer.
@@ -291,23 +295,23 @@ struct Table::Impl
         auto it = statements.find(sql);
         if (it != statements.end())
             return *it;
-        sqlite3* handle = engine();
-        if (!handle)
+        sqlite3* engineHandle = engine();
+        if (!engineHandle)
             return nullptr;
         sqlite3_stmt* stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v3(handle, utf8.constData(), int(utf8.size()),
+        if (sqlite3_prepare_v3(engineHandle, utf8.constData(), int(utf8.size()),
                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
             throw TableError(QStringLiteral("Cannot prepare a query: %1")
-                                 .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(engineHandle))));
         statements.insert(sql, stmt);
         return stmt;
     }
 
     QString engineError() const
     {
-        sqlite3* handle = engine();
-        return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+        sqlite3* engineHandle = engine();
+        return engineHandle ? QString::fromUtf8(sqlite3_errmsg(engineHandle)) : QString();
     }
 #endif
 
@@ -317,6 +321,7 @@ struct Table::Impl
         for (sqlite3_stmt* stmt : std::as_const(statements))
             sqlite3_finalize(stmt);
         statements.clear();
+        handle = nullptr;
 #endif
         queries.clear();
         insertSql.clear();
