@@ -63,12 +63,14 @@ QStringList LoadTemplateList(const QString& programFolder)
 
 const QStringList& TemplateListFile::load(const QString& programFolder)
 {
-    // Asked for every file of a rename run: the path is built once per folder.
-    if (m_path.isEmpty() || programFolder != m_pathFolder) {
-        m_path = QDir(programFolder).filePath(QStringLiteral("template"));
-        m_pathFolder = programFolder;
+    if (!m_programFolder.isSet() || m_programFolder.folder() != programFolder)
+        m_programFolder = FolderHandle(programFolder);
+    FileStamp stamp = m_programFolder.stampOf(QStringLiteral("template"));
+    if (!stamp.valid) {
+        // The folder held may have gone and another been made in its place.
+        m_programFolder = FolderHandle(programFolder);
+        stamp = m_programFolder.stampOf(QStringLiteral("template"));
     }
-    const FileStamp stamp = StampOf(m_path);
     if (stamp.valid && stamp == m_stamp && programFolder == m_folder)
         return m_templates;
     m_stamp = FileStamp{};

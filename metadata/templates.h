@@ -33,9 +33,8 @@ public:
 
 private:
     QString m_folder;
-    QString m_pathFolder;
-    QString m_path;
     FileStamp m_stamp;
+    FolderHandle m_programFolder;
     QStringList m_templates;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
@@ -37,6 +38,19 @@ int openForReading(const QByteArray& name, struct stat& st, int& error)
         return -1;
     }
     return fd;
+}
+#endif
+
+#ifdef Q_OS_UNIX
+FileStamp stampOfStat(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.size = st.st_size;
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.identity = quint64(st.st_ino);
+    stamp.device = quint64(st.st_dev);
+    stamp.valid = true;
+    return stamp;
 }
 #endif
 
@@ -165,19 +179,65 @@ FileStamp StampOf(const QString& path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return stamp;
-    stamp.size = st.st_size;
-    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.identity = quint64(st.st_ino);
-    stamp.device = quint64(st.st_dev);
+    stamp = stampOfStat(st);
 #else
     const QFileInfo info(path);
     if (!info.exists())
         return stamp;
     stamp.size = info.size();
     stamp.modified = info.lastModified().toMSecsSinceEpoch();
-#endif
     stamp.valid = true;
+#endif
     return stamp;
+}
+
+FolderHandle::FolderHandle(const QString& folder) : m_folder(folder), m_set(true)
+{
+#ifdef Q_OS_UNIX
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+FolderHandle::~FolderHandle()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : m_folder(std::move(other.m_folder)), m_set(other.m_set), m_fd(other.m_fd)
+{
+    other.m_set = false;
+    other.m_fd = -1;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        FolderHandle gone(std::move(*this));
+        m_folder = std::move(other.m_folder);
+        m_set = other.m_set;
+        m_fd = other.m_fd;
+        other.m_set = false;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FileStamp FolderHandle::stampOf(const QString& name)
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0) {
+        FileStamp stamp;
+        struct stat st;
+        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, 0) != 0)
+            return stamp;
+        return stampOfStat(st);
+    }
+#endif
+    return StampOf(QDir(m_folder).filePath(name));
 }
 
 } // namespace vantuna

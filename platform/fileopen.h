@@ -70,4 +70,26 @@ struct FileStamp
 };
 FileStamp StampOf(const QString& path);
 
+// A folder held open for looking at a file in it again and again (before every imported
+// file): the system then walks one name rather than the folder's whole path each time.
+class FolderHandle
+{
+public:
+    FolderHandle() = default;
+    explicit FolderHandle(const QString& folder);
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    const QString& folder() const { return m_folder; }
+    bool isSet() const { return m_set; }
+    FileStamp stampOf(const QString& name);
+
+private:
+    QString m_folder;
+    bool m_set = false;
+    int m_fd = -1; // where the folder could not be opened, names are looked at by whole path
+};
+
 } // namespace vantuna

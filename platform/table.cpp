@@ -567,17 +567,33 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
         cached = d->locateSql.insert(key, text);
     }
     const QString sql = *cached;
-    QSqlQuery& q = d->query(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        bindValue(q, i, binds.at(i));
-    execOrThrow(q, m_fileName);
-    const QList<Row> rows = readRows(q);
-    if (rows.isEmpty())
-        return false;
+    Row row;
+#ifdef VANTUNA_SQLITE_HANDLE
+    if (sqlite3_stmt* stmt = d->statement(sql)) {
+        const StatementUse use(stmt);
+        bindEngineValues(stmt, binds);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return false;
+        if (rc != SQLITE_ROW)
+            throw TableError(engineMessage(d->engineError(), m_fileName));
+        readEngineRow(stmt, m_schema, row);
+    } else
+#endif
+    {
+        QSqlQuery& q = d->query(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            bindValue(q, i, binds.at(i));
+        execOrThrow(q, m_fileName);
+        const QList<Row> rows = readRows(q);
+        if (rows.isEmpty())
+            return false;
+        row = rows.first();
+    }
     m_ahead.clear();
     m_behind.clear();
     m_recNo = -1;
-    setCurrent(rows.first());
+    setCurrent(row);
     notifyCurrent();
     return true;
 }
@@ -659,7 +675,7 @@ void Table::startTransaction()
     if (m_lockWanted && !m_lockHeld)
         setLockMode(true);
     // Prepared once: a log commits a transaction for each of thousands of renames.
-    if (d->runOnEngine(QByteArrayLiteral("BEGIN"), m_fileName))
+    if (d->runOnEngine(QStringLiteral("BEGIN"), m_fileName))
         return;
     QSqlQuery& q = d->query(QStringLiteral("BEGIN"));
     const bool ok = q.exec();
@@ -673,7 +689,7 @@ void Table::commitOrGiveUp()
 {
     QString message;
     try {
-        if (d->runOnEngine(QByteArrayLiteral("COMMIT"), m_fileName))
+        if (d->runOnEngine(QStringLiteral("COMMIT"), m_fileName))
             return;
         QSqlQuery& q = d->query(QStringLiteral("COMMIT"));
         const bool ok = q.exec();

@@ -348,7 +348,8 @@ private:
     void requireEditing() const;
     void setFieldValue(int index, const QVariant& value);
     QVariant fieldValue(int index) const;
-    QVariantList defaultValues() const;
+    const QVariantList& defaultValues() const;
+    mutable QVariantList m_defaults;
     QVariantList keyOf(const Row& row) const;
     Row readRow(const class QSqlQuery& query) const;
     QList<Row> readRows(class QSqlQuery& query) const;
@@ -356,7 +357,7 @@ private:
     void clearCurrent();
     void postRecord();
     // insertCommitted's statement on the engine's own handle; false where that is not reachable.
-    bool insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records, double lastSeq,
+    bool insertOnEngine(const QString& sql, const QList<QVariantList>& records, double lastSeq,
                         qint64& rowid);
     double seqForInsert();
     // checked: the file must hold this table with its fields and indexes, found before

@@ -70,6 +70,16 @@ bool Table::hasMatch(const QStringList& fields, const QVariantList& values,
         cached = d->locateSql.insert(key, text + QStringLiteral(" LIMIT 1"));
     }
     const QString sql = *cached;
+#ifdef VANTUNA_SQLITE_HANDLE
+    if (sqlite3_stmt* stmt = d->statement(sql)) {
+        const StatementUse use(stmt);
+        bindEngineValues(stmt, binds);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw TableError(engineMessage(d->engineError(), m_fileName));
+        return rc == SQLITE_ROW;
+    }
+#endif
     QSqlQuery& q = d->query(sql);
     for (qsizetype i = 0; i < binds.size(); ++i)
         bindValue(q, int(i), binds.at(i));

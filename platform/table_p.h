@@ -14,8 +14,10 @@
 #include <atomic>
 #include <functional>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#ifdef VANTUNA_SQLITE_HANDLE
+#include <QSqlDriver>
+#include <sqlite3.h>
+#endif
 
 namespace vantuna::tabledetail {
 
@@ -41,14 +43,19 @@ inline QString nextConnectionName()
 }
 
 // Where another program holds the file the engine answers "database is locked"; say so plainly.
-inline QString engineMessage(const QSqlError& error, const QString& table)
+inline QString engineMessage(const QString& text, const QString& table)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
         return QStringLiteral(
                    "Table %1 is in use by another program. Close it there and try again.")
             .arg(table);
     return text;
+}
+
+inline QString engineMessage(const QSqlError& error, const QString& table)
+{
+    return engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                         table);
 }
 
 // A text left untouched in an input box is a null string, which the engine takes for NULL and
@@ -193,6 +200,80 @@ private:
     QString m_name;
 };
 
+#ifdef VANTUNA_SQLITE_HANDLE
+
+// Texts go in as the file keeps them, UTF-8: bound as UTF-16 the engine would convert each
+// one itself on every step.
+inline void bindEngineValues(sqlite3_stmt* stmt, const QVariantList& values, int first = 1)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        const int pos = first + i;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, pos, v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(stmt, pos, v.toLongLong());
+            break;
+        default: {
+            // A null text is the empty text, never the engine's NULL.
+            const QByteArray text = v.typeId() == QMetaType::QString
+                                        ? static_cast<const QString*>(v.constData())->toUtf8()
+                                        : v.toString().toUtf8();
+            sqlite3_bind_text(stmt, pos, text.isNull() ? "" : text.constData(), int(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+// A row of selectColumns() as the table layer holds it.
+inline void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::Row& row)
+{
+    const int n = int(schema.fields.size());
+    row.rowid = sqlite3_column_int64(stmt, 0);
+    row.values.clear();
+    row.values.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        switch (schema.fields.at(i).type) {
+        case FieldType::String:
+            row.values << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, i + 1)),
+                sqlite3_column_bytes(stmt, i + 1));
+            break;
+        case FieldType::Float:
+            row.values << sqlite3_column_double(stmt, i + 1);
+            break;
+        case FieldType::Integer:
+            row.values << int(sqlite3_column_int64(stmt, i + 1));
+            break;
+        case FieldType::Boolean:
+            row.values << (sqlite3_column_int64(stmt, i + 1) != 0);
+            break;
+        }
+    }
+    row.seq = sqlite3_column_double(stmt, n + 1);
+}
+
+// A statement is reset however its use ends: one left stepping would hold a read of the file
+// open, and a commit or a copy of the log would wait for it. Every use binds every value.
+class StatementUse
+{
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse() { sqlite3_reset(m_stmt); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+#endif
+
 inline void execOrThrow(QSqlQuery& q, const QString& table)
 {
     if (!q.exec())
@@ -212,23 +293,62 @@ struct Table::Impl
     QString insertSql;
     QHash<quint64, QString> updateSql; // by the fields written, one bit each
     QHash<QString, QString> locateSql;
-    QHash<int, QByteArray> insertManySql; // by the number of records
-    // The engine's own statements for the commits and the log's inserts, where its handle is
-    // reachable: Qt's layer costs more than the statement itself on a run of small commits.
-    sqlite3* engine = nullptr;
-    bool engineLooked = false;
-    QHash<QByteArray, sqlite3_stmt*> engineStatements;
-
-    // table_runs.cpp: nullptr where the handle is not the system engine's.
-    sqlite3_stmt* engineStatement(const QByteArray& sql);
+    QHash<int, QString> insertManySql; // by the number of records
     // Runs a statement without rows on the engine's own handle; false, having done nothing,
-    // where that is not reachable. A failure raises TableError.
-    bool runOnEngine(const QByteArray& sql, const QString& table);
-    void finalizeEngineStatements() noexcept;
+    // where that is not reachable. A failure raises TableError. (table_runs.cpp)
+    bool runOnEngine(const QString& sql, const QString& table);
+
+#ifdef VANTUNA_SQLITE_HANDLE
+    // The same statements straight on the engine, where its handle is at hand: through the
+    // query layer every bound value and every read column costs objects of its own.
+    QHash<QString, sqlite3_stmt*> statements;
+    mutable sqlite3* handle = nullptr; // of the open connection, once asked for
+
+    sqlite3* engine() const
+    {
+        if (handle)
+            return handle;
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        handle = *static_cast<sqlite3* const*>(h.constData());
+        return handle;
+    }
+
+    // nullptr where the engine is not at hand: the caller goes through the query layer.
+    sqlite3_stmt* statement(const QString& sql)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end())
+            return *it;
+        sqlite3* engineHandle = engine();
+        if (!engineHandle)
+            return nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(engineHandle, utf8.constData(), int(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            throw TableError(QStringLiteral("Cannot prepare a query: %1")
+                                 .arg(QString::fromUtf8(sqlite3_errmsg(engineHandle))));
+        statements.insert(sql, stmt);
+        return stmt;
+    }
+
+    QString engineError() const
+    {
+        sqlite3* engineHandle = engine();
+        return engineHandle ? QString::fromUtf8(sqlite3_errmsg(engineHandle)) : QString();
+    }
+#endif
 
     void forgetQueries()
     {
-        finalizeEngineStatements();
+#ifdef VANTUNA_SQLITE_HANDLE
+        for (sqlite3_stmt* stmt : std::as_const(statements))
+            sqlite3_finalize(stmt);
+        statements.clear();
+        handle = nullptr;
+#endif
         queries.clear();
         insertSql.clear();
         updateSql.clear();

@@ -55,61 +55,22 @@ void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
 
 } // namespace
 
-sqlite3_stmt* Table::Impl::engineStatement(const QByteArray& sql)
+bool Table::Impl::runOnEngine(const QString& sql, const QString& table)
 {
 #ifdef VANTUNA_SQLITE_HANDLE
-    if (!engineLooked) {
-        engineLooked = true;
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            engine = *static_cast<sqlite3* const*>(handle.constData());
-    }
-    if (!engine)
-        return nullptr;
-    auto it = engineStatements.find(sql);
-    if (it == engineStatements.end()) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(engine, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &stmt, nullptr) != SQLITE_OK)
-            throw TableError(QStringLiteral("Cannot prepare a query: %1")
-                                 .arg(QString::fromUtf8(sqlite3_errmsg(engine))));
-        it = engineStatements.insert(sql, stmt);
-    }
-    return *it;
-#else
-    (void)sql;
-    return nullptr;
-#endif
-}
-
-bool Table::Impl::runOnEngine(const QByteArray& sql, const QString& table)
-{
-#ifdef VANTUNA_SQLITE_HANDLE
-    sqlite3_stmt* stmt = engineStatement(sql);
+    sqlite3_stmt* stmt = statement(sql);
     if (!stmt)
         return false;
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw TableError(
-            engineMessage(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(engine))), table));
+        throw TableError(engineMessage(QSqlError(QString(), engineError()), table));
     return true;
 #else
     (void)sql;
     (void)table;
     return false;
 #endif
-}
-
-void Table::Impl::finalizeEngineStatements() noexcept
-{
-#ifdef VANTUNA_SQLITE_HANDLE
-    for (sqlite3_stmt* stmt : std::as_const(engineStatements))
-        sqlite3_finalize(stmt);
-#endif
-    engineStatements.clear();
-    engine = nullptr;
-    engineLooked = false;
 }
 
 void Table::setCheckpointInterval(int pages)
@@ -231,11 +192,11 @@ void Table::forgetLock() noexcept
     m_lockHeld = false;
 }
 
-bool Table::insertOnEngine(const QByteArray& sql, const QList<QVariantList>& records,
+bool Table::insertOnEngine(const QString& sql, const QList<QVariantList>& records,
                            double lastSeq, qint64& rowid)
 {
 #ifdef VANTUNA_SQLITE_HANDLE
-    sqlite3_stmt* stmt = d->engineStatement(sql);
+    sqlite3_stmt* stmt = d->statement(sql);
     if (!stmt)
         return false;
     const int n = int(records.size());
@@ -262,12 +223,12 @@ bool Table::insertOnEngine(const QByteArray& sql, const QList<QVariantList>& rec
     }
     const int rc = sqlite3_step(stmt);
     const QString error =
-        rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d->engine));
+        rc == SQLITE_DONE ? QString() : d->engineError();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE)
         throw TableError(engineMessage(QSqlError(QString(), error), m_fileName));
-    rowid = sqlite3_last_insert_rowid(d->engine);
+    rowid = sqlite3_last_insert_rowid(d->engine());
     return true;
 #else
     (void)sql;
@@ -325,7 +286,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         stored << values;
     }
     const int n = int(stored.size());
-    QByteArray& sql = d->insertManySql[n];
+    QString& sql = d->insertManySql[n];
     if (sql.isEmpty()) {
         QStringList cols;
         for (const FieldDef& f : m_schema.fields)
@@ -337,8 +298,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
             QLatin1Char(')');
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                   .arg(quoted(baseName(m_fileName)), cols.join(QStringLiteral(", ")),
-                       QStringList(n, row).join(QStringLiteral(", ")))
-                  .toUtf8();
+                       QStringList(n, row).join(QStringLiteral(", ")));
     }
     // Each record stands just before the one after it, the last just before the current one.
     const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
@@ -348,7 +308,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         // engine reports.
         qint64 rowid = 0;
         if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
-            QSqlQuery& q = d->query(QString::fromUtf8(sql));
+            QSqlQuery& q = d->query(sql);
             int pos = 0;
             for (int r = n - 1; r >= 0; --r) {
                 for (const QVariant& v : stored.at(r))

@@ -31,9 +31,13 @@ Field* Table::fieldByName(const QString& name) const
     return f;
 }
 
-QVariantList Table::defaultValues() const
+// Built once: every insert starts from them, and a copy shares them until it is written to.
+const QVariantList& Table::defaultValues() const
 {
+    if (m_defaults.size() == m_schema.fields.size())
+        return m_defaults;
     QVariantList values;
+    values.reserve(m_schema.fields.size());
     for (const FieldDef& f : m_schema.fields) {
         switch (f.type) {
         case FieldType::String:
@@ -50,7 +54,8 @@ QVariantList Table::defaultValues() const
             break;
         }
     }
-    return values;
+    m_defaults = values;
+    return m_defaults;
 }
 
 QVariant Table::fieldValue(int index) const
@@ -185,19 +190,32 @@ void Table::postRecord()
         }
         if (keyless)
             posted.seq = seqForInsert();
-        QSqlQuery& q = d->query(d->insertSql);
-        int i = 0;
-        for (const QVariant& v : m_editBuffer)
-            bindValue(q, i++, v);
-        if (keyless)
-            bindValue(q, i++, posted.seq);
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
+#ifdef VANTUNA_SQLITE_HANDLE
+        if (sqlite3_stmt* stmt = d->statement(d->insertSql)) {
+            const StatementUse use(stmt);
+            bindEngineValues(stmt, m_editBuffer);
+            if (keyless)
+                sqlite3_bind_double(stmt, int(m_editBuffer.size()) + 1, posted.seq);
+            if (sqlite3_step(stmt) != SQLITE_DONE)
+                throw TableError(engineMessage(d->engineError(), m_fileName));
+            posted.rowid = sqlite3_last_insert_rowid(d->engine());
+        } else
+#endif
+        {
+            QSqlQuery& q = d->query(d->insertSql);
+            int i = 0;
+            for (const QVariant& v : m_editBuffer)
+                bindValue(q, i++, v);
+            if (keyless)
+                bindValue(q, i++, posted.seq);
+            if (!q.exec()) {
+                const QSqlError e = q.lastError();
+                q.finish();
+                throw TableError(engineMessage(e, m_fileName));
+            }
+            posted.rowid = q.lastInsertId().toLongLong();
             q.finish();
-            throw TableError(engineMessage(e, m_fileName));
         }
-        posted.rowid = q.lastInsertId().toLongLong();
-        q.finish();
         if (m_count >= 0)
             ++m_count;
         if (keyless && m_insertPos >= 0)
@@ -227,18 +245,30 @@ void Table::postRecord()
                 changed, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                              .arg(quoted(baseName(m_fileName)), sets.join(QStringLiteral(", "))));
         }
-        QSqlQuery& q = d->query(*sql);
-        int i = 0;
+        QVariantList binds;
         for (int f = 0; f < m_editBuffer.size(); ++f)
             if (changed & (quint64(1) << qMin(f, 63)))
-                bindValue(q, i++, m_editBuffer.at(f));
-        bindValue(q, i, m_current->rowid);
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
+                binds << m_editBuffer.at(f);
+        binds << m_current->rowid;
+#ifdef VANTUNA_SQLITE_HANDLE
+        if (sqlite3_stmt* stmt = d->statement(*sql)) {
+            const StatementUse use(stmt);
+            bindEngineValues(stmt, binds);
+            if (sqlite3_step(stmt) != SQLITE_DONE)
+                throw TableError(engineMessage(d->engineError(), m_fileName));
+        } else
+#endif
+        {
+            QSqlQuery& q = d->query(*sql);
+            for (int i = 0; i < binds.size(); ++i)
+                bindValue(q, i, binds.at(i));
+            if (!q.exec()) {
+                const QSqlError e = q.lastError();
+                q.finish();
+                throw TableError(engineMessage(e, m_fileName));
+            }
             q.finish();
-            throw TableError(engineMessage(e, m_fileName));
         }
-        q.finish();
         posted.rowid = m_current->rowid;
         posted.seq = m_current->seq;
         if (keyOf(posted) == keyOf(*m_current))

@@ -43,29 +43,6 @@ Statement prepare(sqlite3* db, const QString& sql)
     return Statement(stmt, sqlite3_finalize);
 }
 
-void bindAll(sqlite3_stmt* stmt, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values.at(i);
-        switch (v.typeId()) {
-        case QMetaType::Double:
-            sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            break;
-        default: {
-            // A null text is the empty text, never the engine's NULL.
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.isNull() ? "" : text.constData(), int(text.size()),
-                              SQLITE_TRANSIENT);
-        }
-        }
-    }
-}
-
 // Holds one read of the file across several statements, unless the connection is in a
 // transaction already; ends at end() or with the scope.
 class ReadTransaction
@@ -95,34 +72,6 @@ private:
     bool m_inherited;
     sqlite3* m_db;
 };
-
-// A row of selectColumns() as the table layer holds it.
-void readEngineRow(sqlite3_stmt* stmt, const TableSchema& schema, Table::Row& row)
-{
-    const int n = int(schema.fields.size());
-    row.rowid = sqlite3_column_int64(stmt, 0);
-    row.values.clear();
-    row.values.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        switch (schema.fields.at(i).type) {
-        case FieldType::String:
-            row.values << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, i + 1)),
-                sqlite3_column_bytes(stmt, i + 1));
-            break;
-        case FieldType::Float:
-            row.values << sqlite3_column_double(stmt, i + 1);
-            break;
-        case FieldType::Integer:
-            row.values << int(sqlite3_column_int64(stmt, i + 1));
-            break;
-        case FieldType::Boolean:
-            row.values << (sqlite3_column_int64(stmt, i + 1) != 0);
-            break;
-        }
-    }
-    row.seq = sqlite3_column_double(stmt, n + 1);
-}
 
 // The walk of most of a large table: following the index costs a seek into the file per
 // record, so the records are read in the order of the file instead and handed out in the
@@ -376,7 +325,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
                     sql.replace(0, sql.indexOf(QLatin1String(" FROM ")),
                                 QStringLiteral("SELECT rowid"));
                     const Statement keys = prepare(db, sql);
-                    bindAll(keys.get(), part.binds);
+                    bindEngineValues(keys.get(), part.binds);
                     int rc;
                     while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW)
                         ids.push_back(sqlite3_column_int64(keys.get(), 0));
@@ -430,7 +379,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         for (const WalkPart& part : parts) {
             // Finalized however the walk ends, a throwing visitor included.
             const Statement stmt = prepare(db, part.sql);
-            bindAll(stmt.get(), part.binds);
+            bindEngineValues(stmt.get(), part.binds);
             int rc;
             Row row;
             while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {

@@ -482,6 +482,34 @@ TEST_F(TableTest, PostedRecordsAreVisibleToAnotherConnectionAtOnce)
     EXPECT_EQ(other.recordCount(), 6);
 }
 
+// A lookup that found its record must not keep its read of the file open: the next lookups
+// would go on seeing the file as it was then.
+TEST_F(TableTest, LookupsSeeWhatAnotherConnectionPostedAfterThem)
+{
+    addSongs();
+    Table* t = catalogue->tMp3;
+    const QStringList fields{QStringLiteral("Title"), QStringLiteral("Artist"),
+                             QStringLiteral("Where")};
+    ASSERT_TRUE(t->locate(fields,
+                          {QStringLiteral("Alpha"), QStringLiteral("Mid"), QStringLiteral("cd1")},
+                          loCaseInsensitive));
+    ASSERT_TRUE(t->hasMatch(fields,
+                            {QStringLiteral("Alpha"), QStringLiteral("Mid"), QStringLiteral("cd1")},
+                            loCaseInsensitive));
+    Table other(folder.path(), QStringLiteral("mp3.db"), Catalogue::mp3Schema());
+    other.open();
+    other.insert();
+    other.fieldByName(QStringLiteral("Title"))->setAsString(QStringLiteral("Later"));
+    other.fieldByName(QStringLiteral("Artist"))->setAsString(QStringLiteral("Elsewhere"));
+    other.fieldByName(QStringLiteral("Where"))->setAsString(QStringLiteral("cd9"));
+    other.post();
+    const QVariantList later{QStringLiteral("later"), QStringLiteral("elsewhere"),
+                             QStringLiteral("CD9")};
+    EXPECT_TRUE(t->hasMatch(fields, later, loCaseInsensitive));
+    EXPECT_TRUE(t->locate(fields, later, loCaseInsensitive));
+    EXPECT_EQ(key(), QStringLiteral("Later/Elsewhere/cd9"));
+}
+
 TEST_F(TableTest, EmptyTableNeedsExclusiveUse)
 {
     addSongs();
