@@ -505,64 +505,18 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
     checkBrowseMode();
     if (fields.size() != values.size() || fields.isEmpty())
         throw TableError(QStringLiteral("Locate needs one value per field"));
-    const bool caseInsensitive = options & loCaseInsensitive;
-    const bool partial = options & loPartialKey;
     // The statement depends on the fields, the options, the order and which partial values are
     // empty; the duplicate lookup of every imported file builds it once.
     QString key = m_indexName + QChar(0x1f) + QString::number(int(options));
     QVariantList binds;
-    QList<int> indexes;
-    for (int i = 0; i < fields.size(); ++i) {
-        const int fi = fieldIndex(fields.at(i));
-        if (fi < 0)
-            throw TableError(QStringLiteral("Field '%1' not found").arg(fields.at(i)));
-        indexes << fi;
-        key += QChar(0x1f) + fields.at(i);
-        if (m_schema.fields.at(fi).type != FieldType::String) {
-            binds << values.at(i);
-            continue;
-        }
-        const QString v = values.at(i).toString();
-        if (partial) {
-            if (v.isEmpty()) {
-                key += QChar(0x1e);
-                continue;
-            }
-            binds << v << v + QString::fromUcs4(U"\U0010FFFF");
-            if (!caseInsensitive)
-                binds << qsizetype(v.toUcs4().size()) << v;
-        } else {
-            binds << v;
-            if (!caseInsensitive)
-                binds << v;
-        }
-    }
+    keyValues(fields, values, options, key, binds);
     auto cached = d->locateSql.find(key);
     if (cached == d->locateSql.end()) {
-        QStringList conditions;
-        for (int i = 0; i < fields.size(); ++i) {
-            const QString col = quoted(fields.at(i));
-            if (m_schema.fields.at(indexes.at(i)).type != FieldType::String) {
-                conditions << col + QStringLiteral(" = ?");
-            } else if (partial) {
-                if (values.at(i).toString().isEmpty())
-                    continue;
-                // A prefix range keeps the case-blind search on the field's index.
-                conditions << QStringLiteral("%1 >= ? AND %1 < ?").arg(col);
-                if (!caseInsensitive)
-                    conditions << QStringLiteral("substr(%1, 1, ?) = ? COLLATE BINARY").arg(col);
-            } else {
-                conditions << col + QStringLiteral(" = ?");
-                if (!caseInsensitive)
-                    conditions << col + QStringLiteral(" = ? COLLATE BINARY");
-            }
-        }
         const OrderSpec spec =
             orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
         QString text = QStringLiteral("SELECT %1 FROM %2")
                            .arg(selectColumns(m_schema), quoted(baseName(m_fileName)));
-        if (!conditions.isEmpty())
-            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        text += keyConditions(fields, values, options);
         text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(spec.columns.join(QStringLiteral(", ")));
         cached = d->locateSql.insert(key, text);
     }

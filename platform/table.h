@@ -364,6 +364,14 @@ private:
     // anything is written to it.
     void openConnection(bool forCreate, bool checked = true);
     void startTransaction();
+    // --- table_match.cpp: the key of a locate or a match ---
+    // Checks the fields, adds them and the options' shape to the statement's cache key, and
+    // gives the values to bind.
+    void keyValues(const QStringList& fields, const QVariantList& values, LocateOptions options,
+                   QString& key, QVariantList& binds) const;
+    // " WHERE ..." for those values, or nothing when no field takes part.
+    QString keyConditions(const QStringList& fields, const QVariantList& values,
+                          LocateOptions options) const;
     void setLockMode(bool hold);
     void forgetLock() noexcept;
     // Commits the open transaction; a failed commit rolls back, reloads the views and raises.
