@@ -184,6 +184,7 @@ void Importer::ImportSelectedFiles()
     }
     if (!AskLocation())
         return;
+    const int passedOver = m_panel.passedOver();
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
         PostGroupGuard groups(*m_catalogue.tMp3);
@@ -203,9 +204,10 @@ void Importer::ImportSelectedFiles()
         }
         groups.finish();
         m_catalogue.tMp3->flushBuffers();
-        // The list could not show them, so the selection could not take them.
-        ReportPassedOver(m_panel.passedOver(), m_state.CurrentFolder);
     }
+    // The list could not show them, so the selection could not take them. Said once the busy
+    // window has gone and the grid shows the run's records.
+    ReportPassedOver(passedOver, m_state.CurrentFolder);
     // Files renamed by "&Rename and Retry" show their new names.
     m_panel.reread();
 }
@@ -229,25 +231,32 @@ void Importer::ImportFolderTree()
         m_state.ImportIntoCache      ? QStringLiteral("Finding and Importing into Cache...")
         : m_state.GlobalRenameActive ? QStringLiteral("Finding and Renaming Files...")
                                      : QStringLiteral("Finding and Importing Files...");
-    ControlsGuard suspended(*m_catalogue.tMp3);
-    PostGroupGuard groups(*m_catalogue.tMp3);
-    RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
-    StartRun(2);
-    FolderWalk walk(m_state, busy.window(), !renaming);
-    if (renaming) {
-        walk.run([this](const QString& name) {
-            if (m_renameSteps)
-                m_renameSteps->ExtendedRenameFile(name);
-        });
-    } else {
-        walk.run([this, &groups](const QString& name) {
-            ImportFile(name);
-            groups.between();
-        });
+    int passedOver = 0;
+    QString firstPassedOverFolder;
+    {
+        ControlsGuard suspended(*m_catalogue.tMp3);
+        PostGroupGuard groups(*m_catalogue.tMp3);
+        RunBusyWindow busy(m_busy, caption, BusyClip::FindFile);
+        StartRun(2);
+        FolderWalk walk(m_state, busy.window(), !renaming);
+        if (renaming) {
+            walk.run([this](const QString& name) {
+                if (m_renameSteps)
+                    m_renameSteps->ExtendedRenameFile(name);
+            });
+        } else {
+            walk.run([this, &groups](const QString& name) {
+                ImportFile(name);
+                groups.between();
+            });
+        }
+        groups.finish();
+        m_catalogue.tMp3->flushBuffers();
+        passedOver = walk.passedOver();
+        firstPassedOverFolder = walk.firstPassedOverFolder();
     }
-    groups.finish();
-    m_catalogue.tMp3->flushBuffers();
-    ReportPassedOver(walk.passedOver(), walk.firstPassedOverFolder());
+    // Once the busy window has gone and the grid shows the run's records.
+    ReportPassedOver(passedOver, firstPassedOverFolder);
 }
 
 void Importer::AskSeparator()

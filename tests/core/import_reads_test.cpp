@@ -188,6 +188,30 @@ TEST_P(UndecodableNames, TheWalkSaysOnceHowManyItPassedOverAndWhere)
 #endif
 }
 
+// The word comes when the run is over: no busy window stands over it, and the grid behind it
+// shows the records the run stored.
+TEST_F(ImportTest, ThePassedOverNamesAreToldOnceTheRunHasClosed)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "names here are always valid";
+#else
+    write(S("Band - Good.mp3"), PlainMp3());
+    writeRaw(root, "Bad \xff - Name.mp3");
+    int openAtMessage = -1;
+    bool suspendedAtMessage = true;
+    prompts.onShown = [&](const ScriptedPrompter::Shown& what) {
+        if (what.kind == S("message")) {
+            openAtMessage = busy.open();
+            suspendedAtMessage = catalogue.tMp3->controlsDisabled();
+        }
+    };
+    importTree(S("CD"));
+    ASSERT_EQ(prompts.texts(S("message")).size(), 1);
+    EXPECT_EQ(openAtMessage, 0);
+    EXPECT_FALSE(suspendedAtMessage);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UndecodableNames,
     ::testing::Values(

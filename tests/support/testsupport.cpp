@@ -33,9 +33,16 @@ ScriptedPrompter::~ScriptedPrompter()
     setPrompter(m_previous);
 }
 
+void ScriptedPrompter::record(Shown what)
+{
+    shown.push_back(std::move(what));
+    if (onShown)
+        onShown(shown.back());
+}
+
 MsgButton ScriptedPrompter::messageDlg(const QString& message, MsgType type, MsgButtons buttons)
 {
-    shown.push_back({QStringLiteral("message"), message, type, buttons});
+    record({QStringLiteral("message"), message, type, buttons});
     if (!answers.empty()) {
         const MsgButton answer = answers.front();
         answers.pop_front();
@@ -49,12 +56,12 @@ MsgButton ScriptedPrompter::messageDlg(const QString& message, MsgType type, Msg
 
 void ScriptedPrompter::showMessage(const QString& message)
 {
-    shown.push_back({QStringLiteral("show"), message});
+    record({QStringLiteral("show"), message});
 }
 
 bool ScriptedPrompter::inputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    shown.push_back({QStringLiteral("input"), caption + QLatin1Char('|') + prompt});
+    record({QStringLiteral("input"), caption + QLatin1Char('|') + prompt});
     if (inputs.empty())
         return false;
     value = inputs.front();
@@ -73,21 +80,21 @@ static QString takeFile(std::deque<QString>& files)
 
 QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&)
 {
-    shown.push_back({QStringLiteral("open"), title});
+    record({QStringLiteral("open"), title});
     return takeFile(files);
 }
 
 QString ScriptedPrompter::saveFile(const QString& title, const QString&, const QString&,
                                    const QString&)
 {
-    shown.push_back({QStringLiteral("save"), title});
+    record({QStringLiteral("save"), title});
     return takeFile(files);
 }
 
 QString ScriptedPrompter::saveFileOfType(const QString& title, const QString&, const QStringList&,
                                          int& fileType, const QString&)
 {
-    shown.push_back({QStringLiteral("save"), title});
+    record({QStringLiteral("save"), title});
     if (!fileTypes.empty()) {
         fileType = fileTypes.front();
         fileTypes.pop_front();
@@ -97,13 +104,13 @@ QString ScriptedPrompter::saveFileOfType(const QString& title, const QString&, c
 
 QString ScriptedPrompter::chooseFolder(const QString& title, const QString&)
 {
-    shown.push_back({QStringLiteral("folder"), title});
+    record({QStringLiteral("folder"), title});
     return takeFile(files);
 }
 
 void ScriptedPrompter::showError(const QString& message)
 {
-    shown.push_back({QStringLiteral("error"), message});
+    record({QStringLiteral("error"), message});
 }
 
 QStringList ScriptedPrompter::texts(const QString& kind) const

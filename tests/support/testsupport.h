@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vantuna::test {
@@ -46,6 +47,8 @@ public:
     std::deque<QString> inputs;    // for inputQuery; cancel when empty
     std::deque<QString> files;     // for the file and folder dialogs; cancel when empty
     std::deque<int> fileTypes;     // for saveFileOfType; the type shown first when empty
+    // Called as each prompt is shown, to look at the program's state at that moment.
+    std::function<void(const Shown&)> onShown;
 
     MsgButton messageDlg(const QString& message, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& message) override;
@@ -62,6 +65,7 @@ public:
     QStringList texts(const QString& kind) const;
 
 private:
+    void record(Shown what);
     Prompter* m_previous;
 };
 
