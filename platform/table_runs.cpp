@@ -1,5 +1,6 @@
 #include "platform/table.h"
 
+#include "platform/guards.h"
 #include "platform/table_p.h"
 
 #include <QSqlDriver>
@@ -252,22 +253,14 @@ void Table::insertCommitted(const QList<QVariantList>& records)
     const bool direct = m_schema.indexes.isEmpty() && !viewsTakePart && !beforePost &&
                         !onPostError && (m_current ? m_recNo == 0 : recordCount() == 0);
     if (!direct) {
-        beginBatch();
-        try {
-            for (auto record = records.crbegin(); record != records.crend(); ++record) {
-                insert();
-                for (int f = 0; f < fieldCount() && f < record->size(); ++f)
-                    setFieldValue(f, record->at(f));
-                post();
-            }
-        } catch (...) {
-            try {
-                commitBatch();
-            } catch (...) {
-            }
-            throw;
+        BatchGuard batch(*this);
+        for (auto record = records.crbegin(); record != records.crend(); ++record) {
+            insert();
+            for (int f = 0; f < fieldCount() && f < record->size(); ++f)
+                setFieldValue(f, record->at(f));
+            post();
         }
-        commitBatch();
+        batch.commit();
         return;
     }
 
@@ -302,51 +295,43 @@ void Table::insertCommitted(const QList<QVariantList>& records)
     }
     // Each record stands just before the one after it, the last just before the current one.
     const double lastSeq = m_current ? m_current->seq - 1 : 1.0;
-    beginBatch();
-    try {
-        // Bound last first, so that the first record is the one inserted last, whose rowid the
-        // engine reports.
-        qint64 rowid = 0;
-        if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
-            QSqlQuery& q = d->query(sql);
-            int pos = 0;
-            for (int r = n - 1; r >= 0; --r) {
-                for (const QVariant& v : stored.at(r))
-                    bindValue(q, pos++, v);
-                bindValue(q, pos++, lastSeq - (n - 1 - r));
-            }
-            if (!q.exec()) {
-                const QSqlError e = q.lastError();
-                q.finish();
-                throw TableError(engineMessage(e, m_fileName));
-            }
-            rowid = q.lastInsertId().toLongLong();
+    BatchGuard batch(*this);
+    // Bound last first, so that the first record is the one inserted last, whose rowid the
+    // engine reports.
+    qint64 rowid = 0;
+    if (!insertOnEngine(sql, stored, lastSeq, rowid)) {
+        QSqlQuery& q = d->query(sql);
+        int pos = 0;
+        for (int r = n - 1; r >= 0; --r) {
+            for (const QVariant& v : stored.at(r))
+                bindValue(q, pos++, v);
+            bindValue(q, pos++, lastSeq - (n - 1 - r));
+        }
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
             q.finish();
+            throw TableError(engineMessage(e, m_fileName));
         }
-        if (m_count >= 0)
-            m_count += n;
-        Row first;
-        first.rowid = rowid;
-        first.values = stored.first();
-        first.seq = lastSeq - (n - 1);
-        // Nothing stands before the first record; what was read ahead misses the new ones.
-        m_ahead.clear();
-        m_behind.clear();
-        setCurrent(first);
-        m_recNo = 0;
-        notifyDataSet();
-        // Within the transaction, as each post's would be.
-        if (afterPost)
-            for (int r = 0; r < n; ++r)
-                afterPost(*this);
-    } catch (...) {
-        try {
-            commitBatch();
-        } catch (...) {
-        }
-        throw;
+        rowid = q.lastInsertId().toLongLong();
+        q.finish();
     }
-    commitBatch();
+    if (m_count >= 0)
+        m_count += n;
+    Row first;
+    first.rowid = rowid;
+    first.values = stored.first();
+    first.seq = lastSeq - (n - 1);
+    // Nothing stands before the first record; what was read ahead misses the new ones.
+    m_ahead.clear();
+    m_behind.clear();
+    setCurrent(first);
+    m_recNo = 0;
+    notifyDataSet();
+    // Within the transaction, as each post's would be.
+    if (afterPost)
+        for (int r = 0; r < n; ++r)
+            afterPost(*this);
+    batch.commit();
 }
 
 } // namespace vantuna

@@ -71,6 +71,24 @@ protected:
         return {};
     }
     QString shown(int row, const char* title) const { return cell(row, title).data().toString(); }
+    // Clicks button, answering its input box with answer, while another program holds a write
+    // lock on the catalogue.
+    void clickWhileHeldElsewhere(QAbstractButton* button, const QString& answer)
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(w().catalogue.tMp3->filePath());
+        ASSERT_TRUE(other.open());
+        {
+            QSqlQuery lock(other);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            prompts.inputs = {answer};
+            QTest::mouseClick(button, Qt::LeftButton);
+            lock.exec(QStringLiteral("ROLLBACK"));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
 
     test::TempProgramFolder folder;
     test::ScriptedPrompter prompts;
@@ -200,19 +218,7 @@ TEST_F(GridCommandsTest, ATableErrorReachesTheErrorBoxAndTheGridResumes)
 {
     add("a", "one", "cd1");
     add("b", "two", "cd1");
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-    other.setDatabaseName(w().catalogue.tMp3->filePath());
-    ASSERT_TRUE(other.open());
-    {
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        prompts.inputs = {QStringLiteral("cd1")};
-        QTest::mouseClick(w().deleteLocationButton, Qt::LeftButton);
-        lock.exec(QStringLiteral("ROLLBACK"));
-    }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    clickWhileHeldElsewhere(w().deleteLocationButton, QStringLiteral("cd1"));
     ASSERT_EQ(prompts.texts("error").size(), 1);
     EXPECT_TRUE(prompts.texts("error").first().contains("in use by another program"));
     EXPECT_FALSE(w().catalogue.tMp3->controlsDisabled());
@@ -225,19 +231,7 @@ TEST_F(GridCommandsTest, AKillHeldElsewhereShowsTheErrorAndEveryRecord)
 {
     add("a", "one", "cd1");
     add("b", "two", "cd2");
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
-    other.setDatabaseName(w().catalogue.tMp3->filePath());
-    ASSERT_TRUE(other.open());
-    {
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        prompts.inputs = {QStringLiteral("KILL")};
-        QTest::mouseClick(w().emptyCatalogueButton, Qt::LeftButton);
-        lock.exec(QStringLiteral("ROLLBACK"));
-    }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    clickWhileHeldElsewhere(w().emptyCatalogueButton, QStringLiteral("KILL"));
     ASSERT_EQ(prompts.texts("error").size(), 1);
     EXPECT_TRUE(prompts.texts("error").first().contains("in use by another program"));
     EXPECT_TRUE(w().catalogue.tMp3->active());
