@@ -6,6 +6,7 @@
 #include "catalogue/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/importer.h"
+#include "platform/guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,12 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(t.state() == DataSetState::Browse, "the table is back to browsing");
         return importer.counts();
     };
-    // The import enters the file's folder; libFuzzer reads its corpus by relative names.
-    struct CurrentFolderGuard
-    {
-        QString folder = QDir::currentPath();
-        ~CurrentFolderGuard() { QDir::setCurrent(folder); }
-    } currentFolder;
+    // libFuzzer reads its corpus by relative names, whatever folder a run leaves current.
+    const CurrentFolderGuard currentFolder;
     const Importer::Counts first = importOnce();
     check(first.seen == 1 && first.inserted <= 1 && first.refreshed == 0, "one file, one record");
     if (failed) {
