@@ -8,7 +8,6 @@
 #include "importrename/importer.h"
 #include "platform/guards.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
