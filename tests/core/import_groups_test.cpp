@@ -113,6 +113,15 @@ class ImportGroupsTest : public ImportTest
 protected:
     QString catalogueFile() const { return catalogue.tMp3->filePath(); }
 
+    // Each case of a table starts from a new catalogue and the files as written.
+    void startAfresh()
+    {
+        catalogue.tMp3->close();
+        QFile::remove(catalogueFile());
+        catalogue.CreateMissingFiles();
+        catalogue.OpenTables();
+        writeFiles();
+    }
     // Two files that their names place, then one that no template fits.
     void writeFiles()
     {
@@ -158,11 +167,7 @@ TEST_F(ImportGroupsTest, EveryPromptOfTheRunComesAfterTheCommitOfWhatWasPosted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        catalogue.tMp3->close();
-        QFile::remove(catalogueFile());
-        catalogue.CreateMissingFiles();
-        catalogue.OpenTables();
-        writeFiles();
+        startAfresh();
         CommitWatch watch(prompts, catalogueFile());
         separator.answers = c.answers;
         prompts.inputs = c.renames;
@@ -187,11 +192,7 @@ TEST_F(ImportGroupsTest, WhatWasPostedIsCommittedAtAnErrorAndAtAbort)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        catalogue.tMp3->close();
-        QFile::remove(catalogueFile());
-        catalogue.CreateMissingFiles();
-        catalogue.OpenTables();
-        writeFiles();
+        startAfresh();
         CommitWatch watch(prompts, catalogueFile());
         int posts = 0;
         catalogue.tMp3->afterPost = [&](Table& t) {

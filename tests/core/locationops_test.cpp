@@ -93,6 +93,15 @@ protected:
         c->ApplySortOrder();
     }
 
+    // Each case of a table starts from an empty catalogue.
+    void emptyCatalogue()
+    {
+        c->tMp3->close();
+        c->tMp3->setExclusive(true);
+        c->tMp3->emptyTable();
+        c->tMp3->setExclusive(false);
+        c->tMp3->open();
+    }
     void add(const QString& artist, const QString& where, const QString& title = "Song")
     {
         c->tMp3->append();
@@ -135,11 +144,7 @@ TEST_F(LocationTest, DeleteComparesTheWholeLocationWithCase)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.answer);
-        c->tMp3->close();
-        c->tMp3->setExclusive(true);
-        c->tMp3->emptyTable();
-        c->tMp3->setExclusive(false);
-        c->tMp3->open();
+        emptyCatalogue();
         add("a", "cd1");
         add("a", "CD1", "Other");
         add("b", "Cd1");
@@ -299,11 +304,7 @@ TEST_F(LocationTest, ReplaceChangesExactlyTheMatchingLocations)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.from) + " -> " + k.to);
-        c->tMp3->close();
-        c->tMp3->setExclusive(true);
-        c->tMp3->emptyTable();
-        c->tMp3->setExclusive(false);
-        c->tMp3->open();
+        emptyCatalogue();
         add("a", "cd1");
         add("b", "CD1");
         add("c", "");
@@ -345,11 +346,7 @@ TEST_F(LocationTest, UntouchedAnswersAreEmptyTexts)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        c->tMp3->close();
-        c->tMp3->setExclusive(true);
-        c->tMp3->emptyTable();
-        c->tMp3->setExclusive(false);
-        c->tMp3->open();
+        emptyCatalogue();
         add("a", "cd1");
         add("b", "");
         add("c", "");
