@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "platform/prompter.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/qtprompter.h"

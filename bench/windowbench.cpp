@@ -1,6 +1,6 @@
 #include "windowbench.h"
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "platform/widgets/filecontrols.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,6 @@
 #include "catalogue/forms/uStatus.h"
 
 #include "platform/widgets/application.h"
-#include "catalogue/forms/mp3main.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -210,8 +209,9 @@ bool TStatus::event(QEvent* event)
 
 void TStatus::FormActivate()
 {
-    if (mp3db)
-        mp3db->repaint();
+    // The owner is the main window.
+    if (QWidget* owner = parentWidget())
+        owner->repaint();
 }
 
 void TStatus::showEvent(QShowEvent* event)

@@ -15,10 +15,11 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "catalogue/forms/mp3main.h"
+#include "catalogue/mainstate.h"
 #include "metadata/filesearch.h"
 #include "metadata/genres.h"
 #include "metadata/infoselection.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/editcombo.h"
@@ -102,8 +103,8 @@ QPixmap TInfo::invalidBitmap()
     return pixmap;
 }
 
-TInfo::TInfo(Tmp3db& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_owner(owner)
+TInfo::TInfo(QWidget* parent, InfoSources sources)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_sources(std::move(sources))
 {
     setObjectName(QStringLiteral("Info"));
     setWindowTitle(QStringLiteral("Mp3 Info"));
@@ -259,17 +260,17 @@ bool TInfo::eventFilter(QObject* watched, QEvent* event)
 
 bool TInfo::oneFileMode() const
 {
-    return m_owner.fileListBox->selectedCount() == 1;
+    return m_sources.files.selectedCount() == 1;
 }
 
 QString TInfo::listFolder() const
 {
-    return m_owner.fileListBox->Directory();
+    return m_sources.files.Directory();
 }
 
 QStringList TInfo::selectedNames() const
 {
-    return m_owner.fileListBox->selectedNames();
+    return m_sources.files.selectedNames();
 }
 
 void TInfo::FormActivate()
@@ -289,7 +290,7 @@ void TInfo::FormActivate()
     } rule{this};
 
     if (oneFileMode()) {
-        FileListBox* list = m_owner.fileListBox;
+        FileListBox* list = &m_sources.files;
         // The current item, selected or not; a list given a selection without a current item
         // (only the program does that) starts at the selected one.
         const int current = list->currentRow();
@@ -302,7 +303,7 @@ void TInfo::FormActivate()
 
 void TInfo::applyCdRomRule()
 {
-    if (!Tmp3db::IsCdRomDrive())
+    if (!IsCdRomDrive())
         return;
     for (QPushButton* b : {saveButton, clearButton, getNameButton, importButton})
         b->setEnabled(false);
@@ -317,22 +318,22 @@ void TInfo::showSelectionScan()
     const QStringList names = selectedNames();
     selectedPanel->setText(QStringLiteral("Selected : %1").arg(names.size()));
     fileNamePanel->setText(QStringLiteral("<Selected Files>"));
-    const SelectionTotals totals = ScanSelection(m_owner, names);
-    timeEdit->setText(m_owner.SelectionTimeText);
+    const SelectionTotals totals = ScanSelection(m_sources.state, names);
+    timeEdit->setText(m_sources.state.SelectionTimeText);
     sizeEdit->setText(BytesText(totals.bytes));
 }
 
 void TInfo::showItemAtShownIndex()
 {
-    if (SearchFile(m_owner.fileListBox->item(ShownIndex), m_owner.CurrentFile))
+    if (SearchFile(m_sources.files.item(ShownIndex), m_sources.state.CurrentFile))
         ShowFileInfo();
 }
 
 void TInfo::ShowFileInfo()
 {
-    MainState& state = m_owner;
+    MainState& state = m_sources.state;
     selectedPanel->setText(
-        QStringLiteral("Selected : %1").arg(m_owner.fileListBox->selectedCount()));
+        QStringLiteral("Selected : %1").arg(m_sources.files.selectedCount()));
     fileNamePanel->setText(state.CurrentFile.Name);
     sizeEdit->setText(BytesText(state.CurrentFile.Size));
     m_shownAnyFile = true;
@@ -368,7 +369,7 @@ void TInfo::ShowFileInfo()
         }
     }
 
-    if (Tmp3db::IsCdRomDrive()) {
+    if (IsCdRomDrive()) {
         saveButton->setEnabled(false);
         clearButton->setEnabled(false);
     }
@@ -410,7 +411,7 @@ void TInfo::BitBtn1Click()
 
 void TInfo::BitBtn2Click()
 {
-    if (ShownIndex < m_owner.fileListBox->count() - 1)
+    if (ShownIndex < m_sources.files.count() - 1)
         ++ShownIndex;
     showItemAtShownIndex();
 }
@@ -429,7 +430,7 @@ void TInfo::BitBtn3Click()
     edits.comment = commentEdit->text();
     edits.genre = chosenGenre();
     try {
-        SaveShownTag(m_owner, edits);
+        SaveShownTag(m_sources.state, edits);
     } catch (...) {
         showEdits(edits);
         throw;
@@ -440,10 +441,10 @@ void TInfo::BitBtn3Click()
 void TInfo::BitBtn7Click()
 {
     if (!oneFileMode()) {
-        ImportTagForSelection(m_owner, listFolder(), selectedNames());
+        ImportTagForSelection(m_sources.state, listFolder(), selectedNames());
         return;
     }
-    const std::optional<TagEdits> imported = ImportTagForShown(m_owner, listFolder());
+    const std::optional<TagEdits> imported = ImportTagForShown(m_sources.state, listFolder());
     if (!imported)
         return;
     albumEdit->setText(imported->album);
@@ -454,13 +455,13 @@ void TInfo::BitBtn7Click()
 
 void TInfo::BitBtn4Click()
 {
-    m_owner.LoadTemplateList();
-    const bool AT = m_owner.catalogue.SwapArtistTitle();
+    m_sources.loadTemplateList();
+    const bool AT = m_sources.swapArtistTitle();
     if (!oneFileMode()) {
-        NamesForSelection(m_owner, selectedNames(), AT);
+        NamesForSelection(m_sources.state, selectedNames(), AT);
         return;
     }
-    const NameParts parts = NameFromShownFile(m_owner, fileNamePanel->text(), AT);
+    const NameParts parts = NameFromShownFile(m_sources.state, fileNamePanel->text(), AT);
     if (parts.matched)
         artistEdit->setText(parts.artist);
     titleEdit->setText(parts.title);
@@ -469,10 +470,10 @@ void TInfo::BitBtn4Click()
 void TInfo::BitBtn5Click()
 {
     if (!oneFileMode()) {
-        ClearSelectionTags(m_owner, selectedNames());
+        ClearSelectionTags(m_sources.state, selectedNames());
         return;
     }
-    if (ClearShownTag(m_owner, m_owner.fileListBox->item(ShownIndex)))
+    if (ClearShownTag(m_sources.state, m_sources.files.item(ShownIndex)))
         ShowFileInfo();
 }
 

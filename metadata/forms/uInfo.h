@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -10,8 +12,20 @@ class QPushButton;
 
 namespace vantuna {
 
-class Tmp3db;
+class FileListBox;
+struct MainState;
 struct TagEdits;
+
+// What the Info dialog works on: the file panel's list and the state the program shares.
+struct InfoSources
+{
+    FileListBox& files;
+    MainState& state;
+    // Reads the template list afresh, for Get Name.
+    std::function<void()> loadTemplateList;
+    // Whether artist and title swap after a template match; read at each use.
+    std::function<bool()> swapArtistTitle;
+};
 
 // The "Mp3 Info" dialog: the tag and frame header of one file of the file panel, stepping
 // through the list; opened over a selection, the totals of the selection. Its four tag buttons
@@ -20,7 +34,7 @@ class TInfo : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TInfo(Tmp3db& owner);
+    TInfo(QWidget* parent, InfoSources sources);
 
     // Index in the file list of the file shown in one-file mode.
     int ShownIndex = 0;
@@ -89,7 +103,7 @@ private:
     QString listFolder() const;
     QStringList selectedNames() const;
 
-    Tmp3db& m_owner;
+    InfoSources m_sources;
     bool m_shownHeaderValid = false;
     bool m_shownAnyFile = false;
 };

@@ -1,7 +1,7 @@
 // The memory cache window: its controls, its handlers over the cache, and an import request with
 // the cache option through the main window's real dialogs.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "importrename/folderpanel.h"
 #include "importrename/forms/renameui.h"
 #include "importrename/forms/uCache.h"

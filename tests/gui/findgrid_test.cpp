@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "platform/shell.h"
 #include "platform/widgets/dbgrid.h"

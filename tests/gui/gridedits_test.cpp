@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "catalogue/catalogue.h"
 #include "platform/programfolder.h"

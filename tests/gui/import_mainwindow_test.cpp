@@ -1,7 +1,7 @@
 // The Import command of the main window: the dialog, the Location prompt and the run, with the
 // records in the catalogue afterwards.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "importrename/folderwalk.h"
 #include "importrename/forms/uImpDlg.h"
 #include "platform/filelisting.h"

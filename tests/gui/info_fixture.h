@@ -3,7 +3,7 @@
 // The Mp3 Info dialog's tests: the main window on a folder of small real songs, and the
 // helpers that make and read their tags.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "filesizelimit.h"
 #include "metadata/forms/uInfo.h"
 #include "metadata/genres.h"

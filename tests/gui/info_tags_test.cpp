@@ -15,7 +15,7 @@ TEST_F(InfoDialogTest, SaveWritesTheEditsAndShowsWhatTheFileHolds)
     const QByteArray audio = AudioHash(path("a.mp3"));
     const qint64 size = QFile(path("a.mp3")).size();
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     EXPECT_FALSE(info.clearButton->isEnabled());
 
@@ -52,7 +52,7 @@ TEST_F(InfoDialogTest, ATypedGenreIsNotCompleted)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3");
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     QLineEdit* edit = info.genreBox->lineEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -71,7 +71,7 @@ TEST_F(InfoDialogTest, WithNothingShownSaveWritesNoFile)
     ASSERT_TRUE(QFile::remove(path("a.mp3")));          // gone before the dialog opens
     w().CurrentFile.Name = QStringLiteral("other.mp3"); // left from earlier work
     w().CurrentFile.Size = other.size();
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     EXPECT_TRUE(info.fileNamePanel->text().isEmpty());
     EXPECT_TRUE(edits(info).join(QString()).isEmpty());
@@ -86,7 +86,7 @@ TEST_F(InfoDialogTest, SaveThatFailsSaysCouldNotSaveTag)
     copy("lame_cbr128_plain.mp3", "a.mp3");
     const QByteArray before = ReadAll(path("a.mp3"));
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     info.artistEdit->setText(QStringLiteral("Artist"));
     {
@@ -104,7 +104,7 @@ TEST_F(InfoDialogTest, ClearWritesABlankTagAndShowsTheFileAgain)
     copy("lame_cbr128_plain.mp3", "a.mp3", RawTag("Title", "Artist", "Album", "1999", "C", 17));
     const qint64 size = QFile(path("a.mp3")).size();
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     prompts.answers = {mbNo};
     QTest::mouseClick(info.clearButton, Qt::LeftButton);
@@ -127,7 +127,7 @@ TEST_F(InfoDialogTest, GetNameFillsArtistAndTitleFromTheName)
     copy("lame_cbr128_plain.mp3", "Solo.mp3");
     const QByteArray before = ReadAll(path("One - Two.mp3"));
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     QTest::mouseClick(info.getNameButton, Qt::LeftButton);
     EXPECT_EQ(info.artistEdit->text(), QStringLiteral("One"));
@@ -163,7 +163,7 @@ TEST_F(InfoDialogTest, ImportFillsAlbumYearCommentAndGenreAndRestoresTheFolder)
     copy("lame_cbr128_plain.mp3", "a.mp3", RawTag("Title", "Artist"));
     const QByteArray before = ReadAll(path("a.mp3"));
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     prompts.files = {source};
     QTest::mouseClick(info.importButton, Qt::LeftButton);
@@ -196,7 +196,7 @@ TEST_F(InfoDialogTest, TagButtonsOverASelectionWorkOnEverySelectedFile)
         f.write(DataFile("lame_cbr128_plain.mp3") + RawTag("S", "S", "Src", "2001", "Src", 84));
     }
     list({0, 1});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
 
     prompts.answers = {mbYes};
@@ -233,7 +233,7 @@ TEST_F(InfoDialogTest, OnACdRomTheFourTagButtonsStayOff)
     setCdRomOverride(true);
     {
         list({0});
-        TInfo info(w());
+        TInfo info(&w(), w().infoSources());
         open(info);
         EXPECT_EQ(writeButtons(info), std::vector<bool>({false, false, false, false}));
         QTest::mouseClick(info.nextButton, Qt::LeftButton);
@@ -243,7 +243,7 @@ TEST_F(InfoDialogTest, OnACdRomTheFourTagButtonsStayOff)
     }
     {
         list({0, 1});
-        TInfo info(w());
+        TInfo info(&w(), w().infoSources());
         open(info);
         EXPECT_EQ(writeButtons(info), std::vector<bool>({false, false, false, false}));
     }
@@ -264,7 +264,7 @@ TEST_F(InfoDialogTest, Mp3infoReadsWhatSaveWroteAndTheDialogShowsWhatMp3infoWrot
     copy("lame_cbr128_plain.mp3", "a.mp3");
     copy("lame_vbr_xing.mp3", "b.mp3");
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     info.artistEdit->setText(QString::fromUtf8("Bj\u00f6rk \u03a9"));
     info.titleEdit->setText(QStringLiteral("Human Behaviour"));

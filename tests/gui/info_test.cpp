@@ -34,7 +34,7 @@ TEST_F(InfoDialogTest, ShowsATaggedAnUntaggedAnInvalidAndABlankTaggedFile)
         const auto& c = cases[row];
         const QString name = QString::fromLatin1(c.name);
         list({row});
-        TInfo info(w());
+        TInfo info(&w(), w().infoSources());
         open(info);
         EXPECT_EQ(info.windowTitle(), QStringLiteral("Mp3 Info"));
         EXPECT_EQ(info.genreBox->count(), GenreCount);
@@ -70,7 +70,7 @@ TEST_F(InfoDialogTest, ControlsCaptionsLimitsAndTabOrder)
 {
     copy("lame_cbr128_plain.mp3", "a.mp3", RawTag("Title")); // tagged: Clear takes the focus too
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     const struct
     {
         const char* name;
@@ -141,7 +141,7 @@ TEST_F(InfoDialogTest, PreviousAndNextWalkEveryItemAndStopAtBothEnds)
     copy("lame_cbr128_plain.mp3", "d.mp3", RawTag("D"));
     list({0});
     ASSERT_TRUE(QFile::remove(path("c.mp3"))); // listed, but gone by now
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     const struct
     {
@@ -173,7 +173,7 @@ TEST_F(InfoDialogTest, AFileThatCannotBeReadStopsTheDisplayWithTheError)
     copy("lame_cbr128_plain.mp3", "a.mp3", RawTag("A"));
     put("b short.mp3", QByteArray(100, 'x'));
     list({0});
-    TInfo info(w());
+    TInfo info(&w(), w().infoSources());
     open(info);
     QTest::mouseClick(info.nextButton, Qt::LeftButton);
     ASSERT_EQ(prompts.texts("error").size(), 1);

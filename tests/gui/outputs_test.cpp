@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "outputs/playlists.h"
 #include "outputs/vnt.h"

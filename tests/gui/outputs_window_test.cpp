@@ -1,6 +1,6 @@
 // Print Preview and Decode from the main window, their dialogs answered as a user would.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "outputs/forms/decodewhere.h"
 #include "platform/filelisting.h"
 #include "platform/shell.h"

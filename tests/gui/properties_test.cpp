@@ -1,5 +1,5 @@
-#include "catalogue/forms/mp3main.h"
-#include "catalogue/forms/uProp.h"
+#include "app/mp3main.h"
+#include "app/uProp.h"
 #include "catalogue/forms/uUpgrade.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/filecontrols.h"

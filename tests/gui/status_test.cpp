@@ -1,6 +1,6 @@
 #include "catalogue/forms/uStatus.h"
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "metadata/forms/uInfo.h"
 #include "platform/widgets/filecontrols.h"
@@ -7,12 +7,18 @@
 
 namespace vantuna {
 
+InfoSources Tmp3db::infoSources()
+{
+    return {*fileListBox, *this, [this] { LoadTemplateList(); },
+            [this] { return catalogue.SwapArtistTitle(); }};
+}
+
 void Tmp3db::infoClick()
 {
     bool headerValid = false;
     bool shownAny = false;
     {
-        TInfo Info(*this);
+        TInfo Info(this, infoSources());
         Info.exec();
         headerValid = Info.shownHeaderValid();
         shownAny = Info.shownAnyFile();

@@ -1,6 +1,6 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
-#include "catalogue/forms/uProp.h"
+#include "app/uProp.h"
 #include "catalogue/forms/uUpgrade.h"
 #include "platform/programfolder.h"
 #include "platform/widgets/application.h"

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/mainstate.h"
+#include "metadata/forms/uInfo.h"
 #include "outputs/outputdialogs.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -70,6 +71,8 @@ public:
     void LoadTemplateList();
     // Splits name by the templates; the swap setting AT is read at each call.
     bool MatchTemplate(const QString& name);
+    // What the Mp3 Info dialog works on.
+    InfoSources infoSources();
 
     // The tables and the sort state.
     Catalogue catalogue;

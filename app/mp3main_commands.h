@@ -3,7 +3,7 @@
 // The main window's commands: every menu entry and button with its caption, shortcut, hint,
 // enabling level and handler, in one place. The window's build steps create them from here.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include <QIcon>
 

@@ -1,9 +1,9 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "platform/widgets/application.h"
 #include "catalogue/columns.h"
 #include "catalogue/forms/cataloguegrid.h"
-#include "catalogue/forms/mp3main_commands.h"
+#include "app/mp3main_commands.h"
 #include "catalogue/forms/uStatus.h"
 #include "metadata/genres.h"
 #include "outputs/playlists.h"

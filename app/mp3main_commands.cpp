@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main_commands.h"
+#include "app/mp3main_commands.h"
 
 #include "catalogue/columns.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 
 #include "importrename/forms/renameui.h"
 #include "importrename/renamerun.h"

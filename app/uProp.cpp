@@ -1,7 +1,7 @@
-#include "catalogue/forms/uProp.h"
+#include "app/uProp.h"
 
 #include "catalogue/columns.h"
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "catalogue/statistics.h"
 #include "platform/systeminfo.h"
 #include "platform/widgets/application.h"
