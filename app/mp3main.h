@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "metadata/forms/uInfo.h"
 #include "outputs/outputdialogs.h"
 #include "platform/shell.h"

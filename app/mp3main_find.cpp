@@ -86,7 +86,7 @@ void Tmp3db::gridDoubleClick()
 
 void Tmp3db::deleteLocationClick()
 {
-    if (AskDeleteLocation(*this))
+    if (AskDeleteLocation(LocationValue))
         DeleteLocation(catalogue, LocationValue);
 }
 

@@ -3,7 +3,7 @@
 
 #include "bench.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/cachelist.h"
 
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "benchprompter.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/importer.h"
 #include "metadata/id3tag.h"

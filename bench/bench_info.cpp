@@ -5,7 +5,7 @@
 #include "bench.h"
 #include "benchprompter.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "metadata/infoselection.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "benchprompter.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/globalrename.h"
 #include "importrename/renamerun.h"

@@ -1,7 +1,6 @@
 #include "catalogue/locationops.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
 #include "platform/guards.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -44,14 +43,14 @@ private:
 
 } // namespace
 
-bool AskDeleteLocation(MainState& state)
+bool AskDeleteLocation(QString& locationValue)
 {
-    QString answer = state.LocationValue;
+    QString answer = locationValue;
     if (!prompter().inputQuery(QStringLiteral("Delete Location"),
                                QStringLiteral("WARNING!  Delete all Mp3's with a Location value!"),
                                answer))
         return false;
-    state.LocationValue = answer;
+    locationValue = answer;
     return true;
 }
 

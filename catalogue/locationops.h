@@ -8,14 +8,14 @@
 namespace vantuna {
 
 class Catalogue;
-struct MainState;
 
 // The commands that change the catalogue as a whole by its Location (field Where). The
 // comparisons are exact, letter case included. After a table error the grid's updates resume
 // and the busy window closes; what was deleted or changed before it stays so.
 
-// Delete by Location: asks, offering LocationValue, and keeps the answer there. False on Cancel.
-bool AskDeleteLocation(MainState& state);
+// Delete by Location: asks, offering the current Location value, and keeps the answer there.
+// False on Cancel.
+bool AskDeleteLocation(QString& locationValue);
 // Deletes every record whose Location is exactly location, then writes the table to disk.
 qint64 DeleteLocation(Catalogue& catalogue, const QString& location);
 

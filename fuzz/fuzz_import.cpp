@@ -3,7 +3,7 @@
 
 #include "fuzzcatalogue.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/importer.h"
 #include "platform/guards.h"

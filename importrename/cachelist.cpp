@@ -1,7 +1,7 @@
 #include "importrename/cachelist.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/importer.h"
 #include "outputs/outputdialogs.h"
 #include "outputs/outputfile.h"

@@ -1,6 +1,6 @@
 #include "importrename/folderwalk.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "platform/filelisting.h"
 #include "platform/guards.h"
 #include "platform/progress.h"

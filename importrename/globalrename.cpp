@@ -1,6 +1,6 @@
 #include "importrename/globalrename.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/importer.h"
 #include "importrename/undolog.h"
 

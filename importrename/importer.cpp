@@ -1,7 +1,7 @@
 #include "importrename/importer.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderwalk.h"
 #include "metadata/genres.h"
 #include "metadata/id3tag.h"

@@ -1,6 +1,6 @@
 #include "importrename/newname.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "metadata/id3tag.h"
 #include "platform/errors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "metadata/infoselection.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "metadata/filesearch.h"
 #include "metadata/genres.h"
 #include "metadata/id3tag.h"

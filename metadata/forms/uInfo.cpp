@@ -15,7 +15,7 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "metadata/filesearch.h"
 #include "metadata/genres.h"
 #include "metadata/infoselection.h"

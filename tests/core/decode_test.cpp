@@ -1,7 +1,7 @@
 #include "outputs/decode.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "testsupport.h"

@@ -4,7 +4,7 @@
 // answers for every question an import asks.
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/importer.h"
 #include "metadata/id3tag.h"

@@ -5,7 +5,7 @@
 
 #include "metadata/infoselection.h"
 
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "filesizelimit.h"
 #include "metadata/id3tag.h"
 #include "metadata/mpegheader.h"

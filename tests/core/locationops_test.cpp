@@ -1,6 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/locationops.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "platform/progress.h"
 #include "testsupport.h"
 
@@ -181,13 +181,13 @@ TEST_F(LocationTest, DeleteAnswerIsKeptAsTheNextDefault)
     DefaultsPrompter prompts;
     MainState state;
     state.LocationValue = QStringLiteral("start");
-    EXPECT_FALSE(AskDeleteLocation(state)); // cancelled
+    EXPECT_FALSE(AskDeleteLocation(state.LocationValue)); // cancelled
     EXPECT_EQ(state.LocationValue, "start");
     prompts.answers = {QStringLiteral("cd2")};
-    ASSERT_TRUE(AskDeleteLocation(state));
+    ASSERT_TRUE(AskDeleteLocation(state.LocationValue));
     EXPECT_EQ(state.LocationValue, "cd2");
     DeleteLocation(*c, state.LocationValue);
-    EXPECT_FALSE(AskDeleteLocation(state));
+    EXPECT_FALSE(AskDeleteLocation(state.LocationValue));
     EXPECT_EQ(prompts.defaults, QStringList({"start", "start", "cd2"}));
     EXPECT_EQ(records(), QStringList{"a=cd1"});
     // Written to disk: the file alone, without its log, holds the result.

@@ -4,7 +4,7 @@
 // runs.
 
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/globalrename.h"
 #include "importrename/renamerun.h"

@@ -1,5 +1,5 @@
 #include "catalogue/catalogue.h"
-#include "catalogue/mainstate.h"
+#include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
 #include "importrename/globalrename.h"
 #include "importrename/newname.h"
