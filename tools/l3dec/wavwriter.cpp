@@ -86,6 +86,7 @@ std::filesystem::path followLinks(std::filesystem::path path, std::string& reaso
 // rename asks only the folder's leave, so the file's own is asked as an open for writing would.
 std::string replaceRefusal(const std::filesystem::path& file)
 {
+#ifdef _WIN32
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
@@ -93,9 +94,11 @@ std::string replaceRefusal(const std::filesystem::path& file)
         return {};
     if (error)
         return error.message();
-#ifdef _WIN32
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
         return std::strerror(EACCES);
+    std::uintmax_t names = fs::hard_link_count(file, error);
+    if (error)
+        names = 1;
 #else
     struct stat st;
     if (::stat(file.c_str(), &st) != 0)
@@ -105,13 +108,13 @@ std::string replaceRefusal(const std::filesystem::path& file)
     // Root may write any file, yet its own file made read-only was made so on purpose.
     if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
         return std::strerror(EACCES);
+    const std::uintmax_t names = st.st_nlink;
 #endif
-    // The rename would part this name from the file's other ones, which keep the old sound.
-    const std::uintmax_t names = fs::hard_link_count(file, error);
-    if (!error && names > 1)
+    // The rename would split this name off the file's other ones, which would keep the old sound.
+    if (names > 1)
         return "it has " + std::to_string(names) +
-               " names (hard links), which replacing it would part; remove it or its other "
-               "names first";
+               " names (hard links), and replacing it would split it from the others; remove "
+               "it or its other names first";
     return {};
 }
 
