@@ -62,9 +62,17 @@ QString StatsMegabytes(double bytes)
 
 QString StatsLine(const QString& first, qint64 records, qint64 seconds, double bytes)
 {
-    return PadText(first, 1, 10, Blank) + PadText(QString::number(records), 0, 6, Blank) +
-           PadText(StatsTimeText(seconds), 0, 11, Blank) +
-           PadText(StatsMegabytes(bytes), 0, 11, Blank);
+    QString line = PadText(first, 1, 10, Blank);
+    // A value that fills its column would run into the one before it.
+    const auto append = [&line](const QString& column) {
+        if (!line.endsWith(u' ') && !column.startsWith(u' '))
+            line += Blank;
+        line += column;
+    };
+    append(PadText(QString::number(records), 0, 6, Blank));
+    append(PadText(StatsTimeText(seconds), 0, 11, Blank));
+    append(PadText(StatsMegabytes(bytes), 0, 11, Blank));
+    return line;
 }
 
 qint64 StatsSeconds(const QString& time)

@@ -13,7 +13,8 @@ QString StatsTimeText(qint64 seconds);
 // Bytes as whole megabytes, "#,##0".
 QString StatsMegabytes(double bytes);
 // One 38-character line: Location (or the count of Locations) in 10, records in 6, time in 11,
-// megabytes in 11.
+// megabytes in 11. A value that fills or outgrows its column keeps a blank before it, so the
+// line grows rather than running two values together.
 QString StatsLine(const QString& first, qint64 records, qint64 seconds, double bytes);
 
 // The seconds of a Time text: exactly 8 characters, minutes in 1 to 5 and seconds in 7 and 8;

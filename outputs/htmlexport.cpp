@@ -15,12 +15,20 @@ namespace vantuna {
 
 namespace {
 
-// The folder part of a stored path: up to and including its last separator or drive colon.
+// The folder part of a stored path: up to and including its last separator (or, on Windows,
+// drive colon). Elsewhere a colon and a backslash are characters a name may hold.
 QString folderOf(const QString& path)
 {
+    const auto separates = [](QChar c) {
+#ifdef Q_OS_WIN
+        return c == u'/' || c == u'\\' || c == u':';
+#else
+        return c == u'/';
+#endif
+    };
     qsizetype cut = -1;
     for (qsizetype i = path.size() - 1; i >= 0 && cut < 0; --i)
-        if (path.at(i) == u'/' || path.at(i) == u'\\' || path.at(i) == u':')
+        if (separates(path.at(i)))
             cut = i;
     return path.left(cut + 1);
 }

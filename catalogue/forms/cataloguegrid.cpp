@@ -109,6 +109,14 @@ public:
         }
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_grid->limitCellTyping(editor, index.column());
+        return editor;
+    }
+
     // Editing the Freq cell: a refused value reaches the error box, as in the other cells.
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override

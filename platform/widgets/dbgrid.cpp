@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/editcombo.h"
+#include "platform/widgets/typinglimit.h"
 #include "platform/tablemodel.h"
 
 #include <QComboBox>
@@ -35,14 +36,18 @@ public:
                           const QModelIndex& index) const override
     {
         const QStringList items = pickList(index.column());
-        if (items.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (items.isEmpty()) {
+            QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+            m_grid->limitCellTyping(editor, index.column());
+            return editor;
+        }
         // Typed text is kept too: the list only offers names. A completer would change what
         // is typed into the name it completes to ("roc" into "Rock", "pop" into "Pop").
         auto* box = new QComboBox(parent);
         makeEditableWithoutCompletion(box);
         box->addItems(items);
         box->setMaxVisibleItems(16);
+        m_grid->limitCellTyping(box, index.column());
         return box;
     }
 
@@ -220,6 +225,20 @@ void DBGrid::setPickList(int column, const QStringList& items)
 {
     if (column >= 0 && column < m_columns.size())
         m_columns[column].pickList = items;
+}
+
+void DBGrid::limitCellTyping(QWidget* editor, int column) const
+{
+    if (!m_table || column < 0 || column >= m_columns.size())
+        return;
+    const QString& name = m_columns.at(column).fieldName;
+    const Field* field = name.isEmpty() ? nullptr : m_table->findField(name);
+    if (!field || field->dataType() != FieldType::String)
+        return;
+    auto* box = qobject_cast<QComboBox*>(editor);
+    QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(editor);
+    if (edit)
+        limitTyping(edit, field->size());
 }
 
 void DBGrid::restoreAfterRefusal()

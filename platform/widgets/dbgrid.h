@@ -43,6 +43,9 @@ public:
     // The grid column (0-based) of the given field, -1 when none shows it.
     int columnOfField(const QString& fieldName) const;
     void setPickList(int column, const QStringList& items);
+    // Lets a cell editor of the column take at most as many characters as its field holds, so
+    // that nothing typed is cut off on post.
+    void limitCellTyping(QWidget* editor, int column) const;
     using QTableView::edit;
 
 signals:

@@ -16,6 +16,7 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -259,6 +260,75 @@ TEST(L3Dec, WritesOnlyRegularFilesAndFollowsLinks)
         EXPECT_TRUE(readWav(l.file).data == samples);
     }
     // No temporary file was left anywhere.
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)
+            .isEmpty());
+#endif
+}
+
+// A target the user may not write, or one with other names, is left as it was: the rename
+// would replace a read-only file and part a hard link from its other names.
+TEST(L3Dec, KeepsTargetsItMayNotReplace)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "modes and hard links as POSIX systems have them";
+#else
+    QTemporaryDir dir;
+    const QString source = QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3");
+    const auto earlier = [&](const char* name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier result");
+        return path;
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    const auto names = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_nlink) : 0;
+    };
+
+    // The user's own file of mode 444, which root too must not replace.
+    const QString readOnly = earlier("readonly.wav");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString linked = earlier("linked.wav");
+    const QString otherName = dir.filePath(QStringLiteral("othername.wav"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QString toLinked = dir.filePath(QStringLiteral("tolinked.wav"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("linked.wav"), toLinked));
+
+    const struct
+    {
+        QString target;
+        const char* because;
+    } cases[] = {
+        {readOnly, "Permission denied"},
+        {linked, "hard links"},
+        {otherName, "hard links"},
+        {toLinked, "hard links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const Outcome o = l3dec({source, c.target});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.errors.contains(c.target)) << o.errors.toStdString();
+        EXPECT_TRUE(o.errors.contains(QLatin1String(c.because))) << o.errors.toStdString();
+        EXPECT_EQ(contents(c.target), QByteArray("earlier result"));
+    }
+    EXPECT_EQ(QFileInfo(readOnly).permissions() & QFileDevice::WriteOwner, 0);
+    EXPECT_EQ(names(linked), 2);
+    EXPECT_TRUE(QFileInfo(toLinked).isSymLink());
+
+    // Once the user may write it, it is replaced as any other.
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0644), 0);
+    const Outcome o = l3dec({source, readOnly});
+    EXPECT_EQ(o.exitCode, 0) << o.errors.toStdString();
+    EXPECT_TRUE(readWav(readOnly).valid);
     EXPECT_TRUE(
         QDir(dir.path())
             .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)

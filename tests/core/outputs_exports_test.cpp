@@ -250,6 +250,44 @@ TEST_F(HtmlExportTest, TitlesLinkToFilesThatAreThereWhenLinksAreOn)
     EXPECT_FALSE(href.contains(u' '));
 }
 
+// Outside Windows a colon or a backslash is part of a file's name, not the end of its folder.
+TEST_F(HtmlExportTest, NamesWithColonsOrBackslashesGetLinks)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows names hold neither";
+#else
+    const struct
+    {
+        const char* name;
+        const char* href;
+    } cases[] = {
+        {"Live: Song.mp3", "files/Live%3A%20Song.mp3"},
+        {"AC\\DC.mp3", "files/AC%5CDC.mp3"},
+        {"a:b\\c:.mp3", "files/a%3Ab%5Cc%3A.mp3"},
+    };
+    QStringList files;
+    for (const auto& c : cases) {
+        files << makeFile(QString::fromLatin1(c.name));
+        add({QStringLiteral("A%1").arg(files.size()), QStringLiteral("Song"), QString(), 0,
+             files.last()});
+    }
+    setLinks(true, QStringLiteral("files/"));
+    const QStringList prefixed = rows(exported());
+    setLinks(true, QString());
+    const QStringList direct = rows(exported());
+    ASSERT_EQ(prefixed.size(), files.size());
+    ASSERT_EQ(direct.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(prefixed[i].section(u'"', 1, 1), QLatin1String(cases[i].href))
+            << prefixed[i].toStdString();
+        EXPECT_EQ(QUrl(direct[i].section(u'"', 1, 1)).toLocalFile(),
+                  QFileInfo(files[i]).absoluteFilePath())
+            << direct[i].toStdString();
+    }
+#endif
+}
+
 TEST(HtmlLinkTarget, PrefixesOfEveryKindGiveProperUrls)
 {
     QTemporaryDir dir;

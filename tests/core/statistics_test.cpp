@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/statistics.h"
 #include "platform/guards.h"
+#include "platform/text.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>
@@ -72,6 +73,38 @@ TEST(StatisticsText, TimeAndLineColumns)
     EXPECT_EQ(StatsLine(QStringLiteral("ABCDEFGHIJKL"), 1, 0, 1.5 * 1048576).left(10),
               QStringLiteral("ABCDEFGHIJ"));
     EXPECT_TRUE(StatsLine(QStringLiteral("x"), 1, 0, 1.5 * 1048576).endsWith(u'2'));
+}
+
+// Widths hold while every value leaves a blank in its column; a value that fills or outgrows
+// its column moves the rest of the line on by the one blank that keeps it apart.
+TEST(StatisticsText, ValuesThatFillTheirColumnsStayApart)
+{
+    const auto hms = [](qint64 h, qint64 m, qint64 s) { return (h * 60 + m) * 60 + s; };
+    const struct
+    {
+        const char* first;
+        qint64 records;
+        qint64 seconds;
+        double megabytes;
+        QString line;
+    } cases[] = {
+        {"200", 1000000, hms(91653, 42, 57), 0,
+         QStringLiteral("200       1000000 91653:42:57          0")},
+        {"", 28571, hms(47614, 6, 20), 0,
+         QStringLiteral("           28571 47614: 6:20          0")},
+        {"ABCDEFGHIJKL", 123456, hms(1, 5, 7), 3,
+         QStringLiteral("ABCDEFGHIJ 123456    1: 5:07          3")},
+        {"CD 1", 99999, hms(9999, 59, 59), 999,
+         QStringLiteral("CD 1       99999 9999:59:59        999")},
+        {"CD 2", 1, hms(99999, 59, 59), 999999999,
+         QStringLiteral("CD 2           1 99999:59:59 ") + FormatThousands(999999999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(
+            StatsLine(QString::fromLatin1(c.first), c.records, c.seconds, c.megabytes * 1048576),
+            c.line);
+    }
 }
 
 TEST(StatisticsText, TimeTextsThatCountAndThatFail)
@@ -224,11 +257,12 @@ TEST_F(StatisticsTest, SumsHoldAtTerabytesAndYears)
     add(QStringLiteral("Archive"), QStringLiteral("99999:59"), 3e12 + 1, 400);
     run();
     ASSERT_EQ(lines.size(), 1);
-    // Columns too narrow for such numbers take them whole.
+    // Columns too narrow for such numbers take them whole, each a blank apart.
     EXPECT_EQ(lines[0].mid(10, 6), QStringLiteral("   400"));
-    EXPECT_EQ(lines[0].mid(16, 12), QStringLiteral("666666:33:20"));
+    EXPECT_EQ(lines[0].mid(16, 13), QStringLiteral(" 666666:33:20"));
+    EXPECT_EQ(lines[0].at(29), u' ');
     const qint64 mb = std::llround((3e12 + 1) * 400 / 1048576.0);
-    QString digits = lines[0].mid(28);
+    QString digits = lines[0].mid(30);
     digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     EXPECT_EQ(digits, QString::number(mb));
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -157,6 +158,46 @@ TEST_F(GridEditsTest, WhatIsTypedIntoACellIsStoredWhetherOrNotTheRecordWasInEdit
             // Back to what it was, for the next round.
             edit(c.artist, c.field, before.toLatin1().constData());
         }
+    }
+}
+
+// A cell editor takes no more characters than its field holds, so a post cuts nothing off
+// unseen; a character outside ASCII counts as one.
+TEST_F(GridEditsTest, ACellEditorTakesNoMoreThanItsFieldHolds)
+{
+    const QString e = QStringLiteral("\u00e9");
+    const struct
+    {
+        const char* field;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {"Title", QStringLiteral("x").repeated(63), QStringLiteral("x").repeated(50)},
+        {"Album", e.repeated(35), e.repeated(30)},
+        {"Genre", QStringLiteral("Progressive Bluegrass"), QStringLiteral("Progressive Blueg")},
+        {"Freq", QStringLiteral("441"), QStringLiteral("44")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        click(3, c.field);
+        key(Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        // keyClicks takes ASCII alone: a key beyond it is sent with the text it types.
+        for (const QChar ch : c.typed) {
+            if (ch.unicode() < 128)
+                QTest::keyClicks(editor, QString(ch));
+            else
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(ch.toUpper().unicode()),
+                                    QString(ch), Qt::NoModifier);
+        }
+        auto* box = qobject_cast<QComboBox*>(editor);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_TRUE(box || line) << editor->metaObject()->className();
+        EXPECT_EQ(box ? box->currentText() : line->text(), c.kept);
+        key(Qt::Key_Return);
+        clickButton(NavigateBtn::Post);
+        EXPECT_EQ(stored("A04", c.field), c.kept);
     }
 }
 

@@ -5,6 +5,12 @@
 #include <random>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace l3dec {
 
 namespace {
@@ -75,6 +81,43 @@ std::filesystem::path followLinks(std::filesystem::path path, std::string& reaso
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
 }
+
+// Why a file already there may not be replaced, empty when it may or when there is none. The
+// rename asks only the folder's leave, so the file's own is asked as an open for writing would.
+std::string replaceRefusal(const std::filesystem::path& file)
+{
+#ifdef _WIN32
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found)
+        return {};
+    if (error)
+        return error.message();
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        return std::strerror(EACCES);
+    std::uintmax_t names = fs::hard_link_count(file, error);
+    if (error)
+        names = 1;
+#else
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    // Root may write any file, yet its own file made read-only was made so on purpose.
+    if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
+        return std::strerror(EACCES);
+    const std::uintmax_t names = st.st_nlink;
+#endif
+    // The rename would split this name off the file's other ones, which would keep the old sound.
+    if (names > 1)
+        return "it has " + std::to_string(names) +
+               " names (hard links), and replacing it would split it from the others; remove "
+               "it or its other names first";
+    return {};
+}
+
 // RIFF sizes are 32-bit: the data may not push the whole file past 4 GiB.
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderSize - 8);
 
@@ -105,6 +148,8 @@ bool WavWriter::open(int channels, long rate)
     std::string reason;
     m_resolved = followLinks(m_target, reason);
     if (m_resolved.empty())
+        return fail("cannot write " + m_target.string() + ": " + reason);
+    if (reason = replaceRefusal(m_resolved); !reason.empty())
         return fail("cannot write " + m_target.string() + ": " + reason);
     std::random_device random;
     const std::filesystem::path folder = m_resolved.parent_path();
@@ -170,6 +215,8 @@ bool WavWriter::commit()
     if (followLinks(m_resolved, reason) != m_resolved)
         return fail("cannot write " + m_target.string() + ": " +
                     (reason.empty() ? "it was replaced by a link meanwhile" : reason));
+    if (reason = replaceRefusal(m_resolved); !reason.empty())
+        return fail("cannot write " + m_target.string() + ": " + reason);
     std::error_code error;
     std::filesystem::rename(m_temporary, m_resolved, error);
     if (error)

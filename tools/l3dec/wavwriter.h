@@ -9,7 +9,9 @@ namespace l3dec {
 
 // A 16-bit PCM WAV file written under a temporary name in the target's folder and renamed to
 // the target only when complete, so a failed run never leaves a half-written target behind.
-// Only a missing target or a regular file is written; links to one are followed.
+// Only a missing target or a regular file is written; links to one are followed. A file there
+// already is replaced only where it could be opened for writing, and never when it has other
+// names that the rename would part from it.
 class WavWriter
 {
 public:
