@@ -61,6 +61,11 @@ void PrintTo(const RefusedCase& c, std::ostream* os)
     *os << c.name;
 }
 
+void PrintTo(Lock lock, std::ostream* os)
+{
+    *os << (lock == Lock::Mode000 ? "mode 000" : lock == Lock::Mode100 ? "mode 100" : "refused");
+}
+
 class RefusedFolders : public ImportTest,
                        public ::testing::WithParamInterface<std::tuple<RefusedCase, Lock>>
 {
