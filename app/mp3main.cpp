@@ -596,9 +596,15 @@ bool Tmp3db::eventFilter(QObject* watched, QEvent* event)
 
 void Tmp3db::SortBy(TCatalogueColumn column)
 {
+    // A menu entry is checked before its handler runs: a sort that fails puts the check back on
+    // the order in force.
+    try {
+        catalogue.SortBy(column);
+    } catch (...) {
+        m_sortEntries[catalogue.SortColumn]->setChecked(true);
+        throw;
+    }
     m_sortEntries[column]->setChecked(true);
-    catalogue.SortColumn = column;
-    ApplySortOrder();
 }
 
 void Tmp3db::sortByArtistClick()
@@ -648,14 +654,15 @@ void Tmp3db::sortByCommentClick()
 
 void Tmp3db::gridTitleClick(int, const QString& fieldName)
 {
+    // A title without a field (":)") applies the order in force again.
+    TCatalogueColumn sorted = TCatalogueColumn(catalogue.SortColumn);
     for (int column = 0; column < CatalogueColumnCount; ++column) {
         if (fieldName == ColumnTable[SortFieldNames][column]) {
-            catalogue.SortColumn = std::uint8_t(column);
-            m_sortEntries[column]->setChecked(true);
+            sorted = TCatalogueColumn(column);
             break;
         }
     }
-    ApplySortOrder();
+    SortBy(sorted);
 }
 
 DataAction Tmp3db::tMp3PostError(Table&, const TableError&)

@@ -184,6 +184,12 @@ void Catalogue::ApplySortOrder()
     tMp3->setIndexName(ColumnTable[SortIndexNames][SortColumn]);
 }
 
+void Catalogue::SortBy(std::uint8_t column)
+{
+    tMp3->setIndexName(ColumnTable[SortIndexNames][column]);
+    SortColumn = column;
+}
+
 void Catalogue::RememberFolder(const QString& folder)
 {
     const std::array<Field*, 5> ld = retainedFolderFields();

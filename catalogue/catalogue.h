@@ -42,6 +42,9 @@ public:
     void BlankRetainedFolders();
 
     void ApplySortOrder();
+    // Sorts by column. SortColumn changes only once the table follows it: a post refused on
+    // leaving the record keeps the order in force, and Jump and the report go on asking for it.
+    void SortBy(std::uint8_t column);
     // Adds folder to the retained folders unless it is already one of them (exact comparison).
     void RememberFolder(const QString& folder);
     QStringList RetainedFolders() const;

@@ -33,9 +33,8 @@ QString WithClosingSeparator(const QString& folder)
     return native;
 }
 
-QStringList ListWalkedEntries(const QString& folder, bool danglingLinks, int* passedOver)
+QStringList ListWalkedEntries(const FolderContents& contents, bool danglingLinks, int* passedOver)
 {
-    const FolderContents contents = ReadFolder(folder);
     QStringList names;
     for (const FolderEntry& e : contents.entries)
         if ((e.kind == EntryKind::File || e.kind == EntryKind::Folder ||
@@ -75,21 +74,35 @@ void FolderWalk::run(const FileAction& visit)
     m_entered.clear();
     m_passedOver = 0;
     m_firstPassedOverFolder.clear();
+    m_refusedFolders = 0;
+    m_firstRefusedFolder.clear();
     const QString start = back.folder();
     m_entered.insert(QFileInfo(start).canonicalFilePath());
+    if (stopped())
+        return;
+    enterFolder(start);
     WalkFolder(start, visit);
 }
 
+void FolderWalk::refused(const QString& folder)
+{
+    if (m_refusedFolders++ == 0)
+        m_firstRefusedFolder = WithClosingSeparator(folder);
+}
+
+// folder is the current folder.
 void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
 {
-    if (stopped())
-        return;
-    enterFolder(folder);
     m_state.CurrentFolder = WithClosingSeparator(folder);
     m_busy.setLabel(LastFolderName(m_state.CurrentFolder));
     m_busy.keepPainting();
+    const FolderContents contents = ReadFolder(folder);
+    if (contents.refused) {
+        refused(folder);
+        return;
+    }
     int passedOver = 0;
-    const QStringList names = ListWalkedEntries(folder, m_danglingLinks, &passedOver);
+    const QStringList names = ListWalkedEntries(contents, m_danglingLinks, &passedOver);
     if (passedOver > 0 && m_passedOver == 0)
         m_firstPassedOverFolder = m_state.CurrentFolder;
     m_passedOver += passedOver;
@@ -107,24 +120,43 @@ void FolderWalk::WalkFolder(const QString& folder, const FileAction& visit)
         if (canonical.isEmpty() || m_entered.contains(canonical))
             continue;
         m_entered.insert(canonical);
+        // Only this folder is lost, not the rest of the tree.
+        if (!enterFolderUnlessRefused(sub)) {
+            refused(sub);
+            continue;
+        }
         WalkFolder(sub, visit);
         enterFolder(folder);
         m_state.CurrentFolder = WithClosingSeparator(folder);
     }
 }
 
-void ReportPassedOver(int n, const QString& firstFolder)
+void ReportPassedOver(int n, const QString& firstFolder, int refusedFolders,
+                      const QString& firstRefusedFolder)
 {
-    if (n == 0)
-        return;
-    const QString folder = WithClosingSeparator(firstFolder);
-    prompter().messageDlg(
-        n == 1
-            ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1").arg(folder)
-            : QStringLiteral("%1 names that are not valid UTF-8 were passed over, the first in %2")
-                  .arg(n)
-                  .arg(folder),
-        MsgType::Warning, mbOK);
+    QStringList lines;
+    if (n > 0) {
+        const QString folder = WithClosingSeparator(firstFolder);
+        lines << (n == 1 ? QStringLiteral("1 name that is not valid UTF-8 was passed over, in %1")
+                               .arg(folder)
+                         : QStringLiteral("%1 names that are not valid UTF-8 were passed over, "
+                                          "the first in %2")
+                               .arg(n)
+                               .arg(folder));
+    }
+    if (refusedFolders > 0) {
+        const QString folder = WithClosingSeparator(firstRefusedFolder);
+        lines << (refusedFolders == 1
+                      ? QStringLiteral("1 folder that cannot be opened (access denied) was "
+                                       "passed over: %1")
+                            .arg(folder)
+                      : QStringLiteral("%1 folders that cannot be opened (access denied) were "
+                                       "passed over, the first is %2")
+                            .arg(refusedFolders)
+                            .arg(folder));
+    }
+    if (!lines.isEmpty())
+        prompter().messageDlg(lines.join(u'\n'), MsgType::Warning, mbOK);
 }
 
 } // namespace vantuna

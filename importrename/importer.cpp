@@ -233,6 +233,8 @@ void Importer::ImportFolderTree()
                                      : QStringLiteral("Finding and Importing Files...");
     int passedOver = 0;
     QString firstPassedOverFolder;
+    int refusedFolders = 0;
+    QString firstRefusedFolder;
     {
         ControlsGuard suspended(*m_catalogue.tMp3);
         PostGroupGuard groups(*m_catalogue.tMp3);
@@ -254,9 +256,11 @@ void Importer::ImportFolderTree()
         m_catalogue.tMp3->flushBuffers();
         passedOver = walk.passedOver();
         firstPassedOverFolder = walk.firstPassedOverFolder();
+        refusedFolders = walk.refusedFolders();
+        firstRefusedFolder = walk.firstRefusedFolder();
     }
     // Once the busy window has gone and the grid shows the run's records.
-    ReportPassedOver(passedOver, firstPassedOverFolder);
+    ReportPassedOver(passedOver, firstPassedOverFolder, refusedFolders, firstRefusedFolder);
 }
 
 void Importer::AskSeparator()

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +50,29 @@ bool HasMp3Extension(QStringView name)
 bool HasMp3Extension(const QByteArray& name)
 {
     return name.size() >= 4 && name.right(4).toLower() == ".mp3";
+}
+
+namespace {
+
+QString cleanAbsolute(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+QStringList g_refusedFolders; // clean and absolute
+
+bool refusedByTest(const QString& folder)
+{
+    return !g_refusedFolders.isEmpty() && g_refusedFolders.contains(cleanAbsolute(folder));
+}
+
+} // namespace
+
+void setRefusedFolders(const QStringList& folders)
+{
+    g_refusedFolders.clear();
+    for (const QString& folder : folders)
+        g_refusedFolders << cleanAbsolute(folder);
 }
 
 #ifdef Q_OS_UNIX
@@ -89,10 +113,16 @@ FolderContents ReadFolder(const QString& folder)
     FolderContents out;
     if (folder.isEmpty())
         return out;
+    if (refusedByTest(folder)) {
+        out.refused = true;
+        return out;
+    }
 #ifdef Q_OS_UNIX
     FolderHandle dir(::opendir(QFile::encodeName(folder).constData()));
-    if (!dir.get())
+    if (!dir.get()) {
+        out.refused = errno == EACCES || errno == EPERM;
         return out;
+    }
     const int fd = ::dirfd(dir.get());
     QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (const dirent* e = ::readdir(dir.get())) {
@@ -233,17 +263,57 @@ bool canEnterFolder(const QString& folder)
 #endif
 }
 
-void enterFolder(const QString& folder)
+namespace {
+
+enum class EnterFailure
 {
+    None,
+    Missing,
+    NotAFolder,
+    Refused,
+};
+
+EnterFailure tryEnter(const QString& folder)
+{
+    if (refusedByTest(folder))
+        return EnterFailure::Refused;
     if (QDir::setCurrent(folder))
-        return;
-    const QString shown = QDir::toNativeSeparators(folder);
+        return EnterFailure::None;
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.exists())
-        throw IoError(QStringLiteral("The folder \"%1\" does not exist.").arg(shown));
+        return EnterFailure::Missing;
     if (!info.isDir())
+        return EnterFailure::NotAFolder;
+    return EnterFailure::Refused;
+}
+
+[[noreturn]] void throwEnterFailure(const QString& folder, EnterFailure failure)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (failure == EnterFailure::Missing)
+        throw IoError(QStringLiteral("The folder \"%1\" does not exist.").arg(shown));
+    if (failure == EnterFailure::NotAFolder)
         throw IoError(QStringLiteral("\"%1\" is not a folder.").arg(shown));
     throw IoError(QStringLiteral("The folder \"%1\" cannot be opened (access denied).").arg(shown));
+}
+
+} // namespace
+
+void enterFolder(const QString& folder)
+{
+    const EnterFailure failure = tryEnter(folder);
+    if (failure != EnterFailure::None)
+        throwEnterFailure(folder, failure);
+}
+
+bool enterFolderUnlessRefused(const QString& folder)
+{
+    const EnterFailure failure = tryEnter(folder);
+    if (failure == EnterFailure::Refused)
+        return false;
+    if (failure != EnterFailure::None)
+        throwEnterFailure(folder, failure);
+    return true;
 }
 
 QString joinPath(const QString& folder, const QString& name)

@@ -41,11 +41,13 @@ struct FolderEntry
 
 // The entries of one folder in the order its read gives them (no "." or ".."), and the names
 // that are no valid UTF-8: the program cannot name those, so they are counted and passed over.
-// Only a link costs a look at what it leads to. An unreadable folder gives nothing.
+// Only a link costs a look at what it leads to. An unreadable folder gives nothing; refused
+// tells one that the user may not read (lost+found at a disk's root) from one that is gone.
 struct FolderContents
 {
     std::vector<FolderEntry> entries;
     std::vector<std::pair<QByteArray, EntryKind>> undecodable; // the names' bytes
+    bool refused = false;
 };
 FolderContents ReadFolder(const QString& folder);
 
@@ -69,6 +71,12 @@ bool canEnterFolder(const QString& folder);
 
 // Makes folder the process's current folder; IoError naming it when that fails.
 void enterFolder(const QString& folder);
+// The same, except that a folder the user may not enter gives false and changes nothing.
+bool enterFolderUnlessRefused(const QString& folder);
+
+// Tests make reading and entering these folders fail as access denied does, which root would
+// never see; an empty list lifts it.
+void setRefusedFolders(const QStringList& folders);
 
 // folder + separator + name, without a doubled separator at a root.
 QString joinPath(const QString& folder, const QString& name);

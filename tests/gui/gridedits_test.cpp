@@ -5,6 +5,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "testsupport.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -370,6 +371,57 @@ TEST_F(GridEditsTest, TheHighlightFollowsTheRecordAPostMoves)
             w().catalogue.tMp3->post();
         }
         w().catalogue.tMp3->first();
+    }
+}
+
+// A sort that cannot leave the record (its post is refused as a duplicate) keeps the order in
+// force: the grid, the checked Sort entry and the field Jump asks for stay on Title.
+TEST_F(GridEditsTest, ARefusedPostKeepsTheSortOrderInForceEverywhere)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(GridEditsTest&)> sort;
+    } cases[] = {
+        {"menu entry", [](GridEditsTest& t) { t.w().sortByArtistEntry->trigger(); }},
+        {"shortcut", [](GridEditsTest& t) { t.key(Qt::Key_F1, Qt::ShiftModifier); }},
+        {"title click",
+         [](GridEditsTest& t) {
+             QHeaderView* header = t.grid()->horizontalHeader();
+             const int artist = t.grid()->columnOfField(QStringLiteral("Artist"));
+             QTest::mouseClick(
+                 header->viewport(), Qt::LeftButton, {},
+                 QPoint(header->sectionViewportPosition(artist) + 5, header->height() / 2));
+         }},
+    };
+    edit("A06", "Title", "t05"); // A05 and A06 share the Title t05
+    const QString jumpToTitle = QStringLiteral("Jump|Jump to Title (partial characters allowed) :");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key(Qt::Key_F2, Qt::ShiftModifier);
+        ASSERT_EQ(w().catalogue.SortColumn, colTitle);
+        // In the Title order: beta, Gold, t03, t04, t05 (A05), t05 (A06), ...
+        ASSERT_EQ(cell(5, "Artist").data().toString(), QStringLiteral("A06"));
+        click(5, "Artist");
+        type(QStringLiteral("A05"));
+        key(Qt::Key_Return);
+        prompts.shown.clear();
+
+        c.sort(*this);
+        EXPECT_EQ(prompts.texts(QStringLiteral("message")),
+                  QStringList{QStringLiteral(
+                      "Save Error.  Uniqueness violated - check for a possible duplicate")});
+        EXPECT_EQ(w().catalogue.tMp3->state(), DataSetState::Edit);
+        EXPECT_EQ(w().catalogue.SortColumn, colTitle);
+        EXPECT_EQ(w().SortGroup->checkedAction(), w().sortByTitleEntry);
+        EXPECT_TRUE(w().catalogue.tMp3->indexName().isEmpty());
+        EXPECT_EQ(cell(0, "Title").data().toString(), QStringLiteral("beta"));
+
+        clickButton(NavigateBtn::Cancel);
+        key(Qt::Key_F4); // Jump, cancelled
+        EXPECT_EQ(prompts.texts(QStringLiteral("input")), QStringList{jumpToTitle});
+        EXPECT_EQ(stored("A06", "Title"), QStringLiteral("t05"));
+        grid()->setFocus();
     }
 }
 
