@@ -4,6 +4,7 @@
 #include "catalogue/forms/mp3main.h"
 #include "importrename/forms/uImpDlg.h"
 #include "outputs/vnt.h"
+#include "platform/guards.h"
 #include "platform/widgets/dbgrid.h"
 #include "testsupport.h"
 
@@ -200,6 +201,30 @@ TEST_F(GridThroughARun, EachRunOverManyRecordsReloadsTheGridOnce)
         QTest::mouseClick(w().emptyCatalogueButton, Qt::LeftButton);
         ASSERT_EQ(table().recordCount(), 0);
     }
+}
+
+// The window system may ask for a repaint while a run works: the grid paints what it showed
+// before, and the table counts no position for it.
+TEST_F(GridThroughARun, ARepaintWhileARunWorksAsksTheTableNothing)
+{
+    addSongs();
+    table().first();
+    const QString firstArtist = model()->index(0, 0).data().toString();
+    {
+        ControlsGuard suspended(table());
+        // A run that looked a record up and inserts before it, as an import does.
+        ASSERT_TRUE(table().locate({QStringLiteral("Title")}, {QStringLiteral("Title 150")}, 0));
+        table().insert();
+        w().catalogue.tMp3Artist->setAsString(QStringLiteral("Run"));
+        const qint64 before = table().positionCounts();
+        w().catalogueGrid->viewport()->repaint();
+        EXPECT_EQ(table().positionCounts(), before);
+        EXPECT_EQ(model()->rowCount(), Songs);
+        EXPECT_EQ(model()->index(0, 0).data().toString(), firstArtist);
+        table().cancel();
+    }
+    expectTheGridOnTheCurrentRecord();
+    EXPECT_EQ(w().catalogue.tMp3Title->asString(), QStringLiteral("Title 150"));
 }
 
 } // namespace
