@@ -78,7 +78,8 @@ public:
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
     Table* dataSet() const { return m_table; }
-    // While the views are suspended it runs once, when they resume after posts.
+    // While the views are suspended it waits, and runs once when they resume if anything was
+    // posted meanwhile.
     std::function<void()> onUpdateData;
     // A view hands what its open editors hold to the record, before the table decides whether
     // the record changed: on every post, and on every move, order change or refresh that
