@@ -82,6 +82,8 @@ void DeleteAll(Catalogue& catalogue)
     // A record still being edited is saved rather than lost should the emptying fail.
     table.checkBrowseMode();
     {
+        // The grid shows the empty catalogue once it is open again, not the closed one between.
+        ControlsGuard controls(table);
         ReopenGuard reopen(table);
         table.close();
         table.setExclusive(true);

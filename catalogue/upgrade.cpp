@@ -132,6 +132,7 @@ void copyRecords(Table& from, Table& to, UpgradeView& view)
         return true;
     });
     QSet<QByteArray> used;
+    ControlsGuard controls(to);
     PostGroupGuard groups(to);
     from.walk([&](const Table::Row& row) {
         view.step();

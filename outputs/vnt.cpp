@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalBlocker>
 #include <QStringDecoder>
 
 #include <climits>
@@ -128,10 +127,6 @@ qint64 ImportVnt(Catalogue& catalogue, const QString& path, const QString& locat
     const auto busy = openProgress(QStringLiteral("Importing Vnt..."), BusyClip::CopyFile);
     ControlsGuard controls(table);
     SortOrderGuard sortOrder(catalogue);
-    // Each post passes through the insert state, and the grid's model answers every state change
-    // with a reload, suspended or not: the run stays silent, and the views reload once when
-    // their updates resume (the blocker goes first).
-    const QSignalBlocker quiet(table);
     table.setIndexName(QStringLiteral("i_Artist"));
 
     const QStringList keyFields = {catalogue.tMp3Artist->fieldName(),

@@ -26,7 +26,7 @@ void Table::open()
     m_state = DataSetState::Browse;
     m_count = -1;
     first();
-    emit stateChanged();
+    notifyState();
     // Views that showed the closed table empty show its records again.
     notifyDataSet();
 }
@@ -52,7 +52,7 @@ void Table::close()
     m_insertPos = -1;
     releaseConnection();
     notifyDataSet();
-    emit stateChanged();
+    notifyState();
     if (!failure.isEmpty())
         throw TableError(QStringLiteral("Cannot save the last changes to table %1: %2")
                              .arg(m_fileName, failure));
@@ -263,6 +263,7 @@ qint64 Table::positionOf(const Row& row) const
         orderSpec(m_schema, m_indexName, [this](const QString& f) { return fieldIndex(f); });
     const QString table = quoted(baseName(m_fileName));
     const QVariantList key = keyOf(row);
+    ++m_positionCounts;
     qint64 n = 0;
     for (int level = 0; level <= topLevel(spec); ++level) {
         QSqlQuery& q =
@@ -572,6 +573,26 @@ void Table::notifyCurrent()
     emit currentChanged();
 }
 
+void Table::notifyState()
+{
+    if (m_disableCount > 0) {
+        m_pendingState = true;
+        return;
+    }
+    emit stateChanged();
+}
+
+void Table::updateViewsData()
+{
+    if (m_disableCount > 0) {
+        m_pendingUpdateData = true;
+        return;
+    }
+    for (DataSource* source : m_sources)
+        if (source->onUpdateData)
+            source->onUpdateData();
+}
+
 void Table::disableControls()
 {
     ++m_disableCount;
@@ -583,9 +604,18 @@ void Table::enableControls()
         return;
     if (--m_disableCount > 0)
         return;
+    const bool changed = m_pendingDataSet || m_pendingCurrent || m_pendingState;
+    const bool posted = m_pendingUpdateData;
     m_pendingDataSet = false;
     m_pendingCurrent = false;
-    emit dataSetChanged();
+    m_pendingState = false;
+    m_pendingUpdateData = false;
+    m_editsHandedOver = false;
+    if (posted)
+        updateViewsData();
+    // One reload shows whatever the run did; a run that changed nothing costs the views nothing.
+    if (changed)
+        emit dataSetChanged();
 }
 
 void Table::flushBuffers()

@@ -78,10 +78,13 @@ public:
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
     Table* dataSet() const { return m_table; }
+    // While the views are suspended it waits, and runs once when they resume if anything was
+    // posted meanwhile.
     std::function<void()> onUpdateData;
     // A view hands what its open editors hold to the record, before the table decides whether
     // the record changed: on every post, and on every move, order change or refresh that
-    // leaves the record.
+    // leaves the record. While the views are suspended, only the first time: nothing can be
+    // typed into them meanwhile.
     std::function<void()> onHandOverEdits;
 
 private:
@@ -209,7 +212,9 @@ public:
     int fieldCount() const { return int(m_schema.fields.size()); }
     int fieldIndex(const QString& name) const; // -1 when missing
 
-    // Suspends the views; nested calls need as many resumes.
+    // Suspends the views; nested calls need as many resumes. Meanwhile the views hear nothing,
+    // not even of a post or a change of state: the last resume tells them once that the data
+    // set changed, if anything happened.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
@@ -270,6 +275,8 @@ public:
     // Every stride-th row's key from the first on (landmarks for far jumps).
     QList<Row> landmarks(int stride) const;
     qint64 positionOf(const Row& row) const;
+    // How many positions positionOf has counted: each reads the order up to the record.
+    qint64 positionCounts() const { return m_positionCounts; }
     std::optional<Row> currentRow() const { return m_current; }
     // Where a record being inserted shows among the others: -1 when not inserting.
     qint64 insertPosition() const;
@@ -337,6 +344,9 @@ private:
     void handOverEdits();
     void notifyDataSet();
     void notifyCurrent();
+    void notifyState();
+    // The views' onUpdateData before a post.
+    void updateViewsData();
     void startInsert(bool appending);
     QList<Row> keysetRows(const std::optional<Row>& from, int count, bool backward,
                           bool inclusive) const;
@@ -394,6 +404,10 @@ private:
     int m_disableCount = 0;
     bool m_pendingDataSet = false;
     bool m_pendingCurrent = false;
+    bool m_pendingState = false;
+    bool m_pendingUpdateData = false;
+    bool m_editsHandedOver = false;
+    mutable qint64 m_positionCounts = 0;
     std::optional<Row> m_current;
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;

@@ -321,9 +321,7 @@ qint64 Table::replaceWhereEqual(const QString& field, const QString& oldValue,
         const bool any = q.next() && q.value(0).toInt() != 0;
         q.finish();
         if (any)
-            for (DataSource* source : m_sources)
-                if (source->onUpdateData)
-                    source->onUpdateData();
+            updateViewsData();
     }
     qint64 changed = 0;
     std::optional<QVariantList> done; // the key of the last record dealt with

@@ -89,7 +89,7 @@ void Table::edit()
     m_editBuffer = m_current->values;
     m_modified = false;
     m_state = DataSetState::Edit;
-    emit stateChanged();
+    notifyState();
     notifyCurrent();
 }
 
@@ -117,7 +117,7 @@ void Table::startInsert(bool appending)
     m_editBuffer = defaultValues();
     m_modified = false;
     m_state = DataSetState::Insert;
-    emit stateChanged();
+    notifyState();
     notifyCurrent();
 }
 
@@ -301,9 +301,7 @@ void Table::post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     handOverEdits();
-    for (DataSource* source : m_sources)
-        if (source->onUpdateData)
-            source->onUpdateData();
+    updateViewsData();
     for (int i = 0; i < fieldCount(); ++i) {
         const FieldDef& f = m_schema.fields.at(i);
         if (f.required && f.type == FieldType::String && m_editBuffer.at(i).toString().isEmpty())
@@ -326,7 +324,7 @@ void Table::post()
         }
     }
     endGroupIfDue();
-    emit stateChanged();
+    notifyState();
     notifyDataSet();
     if (afterPost)
         afterPost(*this);
@@ -348,12 +346,18 @@ void Table::cancel()
     m_insertPos = -1;
     m_editBuffer.clear();
     m_modified = false;
-    emit stateChanged();
+    notifyState();
     notifyCurrent();
 }
 
 void Table::handOverEdits()
 {
+    // A suspended view takes no input, so what it holds is handed over once.
+    if (m_disableCount > 0) {
+        if (m_editsHandedOver)
+            return;
+        m_editsHandedOver = true;
+    }
     for (DataSource* source : m_sources)
         if (source->onHandOverEdits)
             source->onHandOverEdits();

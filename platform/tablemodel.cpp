@@ -28,10 +28,12 @@ void TableModel::reload()
     m_landmarks.clear();
     m_haveLandmarks = false;
     m_count = m_table->active() ? m_table->recordCount() : 0;
+    m_insertRow = -1;
     if (m_table->active()) {
         // While a record is inserted before the current one, that one shows just below it.
         const auto cur = m_table->currentRow();
         const qint64 insertAt = m_table->insertPosition();
+        m_insertRow = insertAt;
         if (cur && insertAt < 0)
             loadAround(*cur, m_table->recNo());
         else if (cur && insertAt < m_count)
@@ -119,9 +121,10 @@ void TableModel::announceCurrent(int row)
 
 int TableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_table->active())
+    if (parent.isValid())
         return 0;
-    return int(m_count + (m_table->state() == DataSetState::Insert ? 1 : 0));
+    // The rows the views were last told of: a suspended table moves on unheard.
+    return int(m_count + (m_inserting ? 1 : 0));
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const
@@ -131,6 +134,8 @@ int TableModel::columnCount(const QModelIndex& parent) const
 
 int TableModel::currentRow() const
 {
+    if (m_table->controlsDisabled())
+        return m_lastCurrentRow;
     if (!m_table->active())
         return -1;
     const qint64 insertAt = m_table->insertPosition();
@@ -212,8 +217,23 @@ const Table::Row* TableModel::stored(qint64 pos) const
     return nullptr;
 }
 
+const Table::Row* TableModel::held(int row) const
+{
+    if (m_inserting && row >= m_insertRow) {
+        if (row == m_insertRow)
+            return nullptr;
+        --row;
+    }
+    const qint64 at = row - m_windowStart;
+    return row >= 0 && at >= 0 && at < qint64(m_window.size()) ? &m_window[size_t(at)] : nullptr;
+}
+
 std::optional<Table::Row> TableModel::rowAt(int row) const
 {
+    if (m_table->controlsDisabled()) {
+        const Table::Row* r = held(row);
+        return r ? std::optional<Table::Row>(*r) : std::nullopt;
+    }
     if (!m_table->active() || row < 0)
         return std::nullopt;
     const qint64 insertAt = m_table->insertPosition();
@@ -240,7 +260,17 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
         return {};
     QVariant value;
     const bool editing = m_table->state() != DataSetState::Browse;
-    if (editing && index.row() == currentRow()) {
+    if (m_table->controlsDisabled()) {
+        // A repaint while suspended shows the rows as last announced.
+        if (index.row() == m_shownRow && col.fieldIndex < m_shownValues.size()) {
+            value = m_shownValues.at(col.fieldIndex);
+        } else {
+            const Table::Row* row = held(index.row());
+            if (!row)
+                return {};
+            value = row->values.at(col.fieldIndex);
+        }
+    } else if (editing && index.row() == currentRow()) {
         value = m_table->field(col.fieldIndex)->value(); // the edit buffer
     } else {
         const auto row = rowAt(index.row());

@@ -55,6 +55,8 @@ private:
     const Table::Row* stored(qint64 pos) const;
     void loadAround(const Table::Row& row, qint64 pos) const;
     void loadAt(qint64 pos) const;
+    // While the table's views are suspended: the row as last loaded, nothing asked of the table.
+    const Table::Row* held(int row) const;
 
     Table* m_table;
     QList<ModelColumn> m_columns;
@@ -69,6 +71,7 @@ private:
     qint64 m_shownRowId = -1;
     QVariantList m_shownValues;
     bool m_inserting = false;
+    qint64 m_insertRow = -1; // where the record being inserted showed at the last reload
 };
 
 } // namespace vantuna

@@ -570,6 +570,69 @@ TEST_F(TableTest, SuspendedViewsHearNothingUntilTheLastResume)
     EXPECT_EQ(current, 1);
 }
 
+TEST_F(TableTest, SuspendedViewsHearOnceAtTheResumeAndOnlyWhenSomethingHappened)
+{
+    addSongs();
+    Table* t = catalogue->tMp3;
+    const auto postAlbum = [&](const char* album) {
+        t->edit();
+        catalogue->tMp3Album->setAsString(QString::fromLatin1(album));
+        t->post();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        int reloads; // dataSetChanged at the resume
+        int updates; // onUpdateData at the resume
+    } cases[] = {
+        {"a walk", [&] { t->walk([](const Table::Row&) { return true; }); }, 0, 0},
+        {"an edit given up",
+         [&] {
+             t->edit();
+             t->cancel();
+         },
+         1, 0},
+        {"a move", [&] { t->next(); }, 1, 0},
+        {"two posts",
+         [&] {
+             postAlbum("x");
+             t->next();
+             postAlbum("y");
+         },
+         1, 1},
+        {"an insert",
+         [&] {
+             t->insert();
+             catalogue->tMp3Artist->setAsString(QStringLiteral("New"));
+             catalogue->tMp3Title->setAsString(QStringLiteral("new"));
+             t->post();
+         },
+         1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->first();
+        int reloads = 0, current = 0, states = 0, updates = 0, handOvers = 0;
+        QObject receiver;
+        QObject::connect(t, &Table::dataSetChanged, &receiver, [&] { ++reloads; });
+        QObject::connect(t, &Table::currentChanged, &receiver, [&] { ++current; });
+        QObject::connect(t, &Table::stateChanged, &receiver, [&] { ++states; });
+        DataSource view(t);
+        view.onUpdateData = [&] { ++updates; };
+        view.onHandOverEdits = [&] { ++handOvers; };
+        t->disableControls();
+        c.run();
+        EXPECT_EQ(reloads + current + states + updates, 0);
+        // Nothing can be typed into a suspended view: it hands over at most once.
+        EXPECT_LE(handOvers, 1);
+        t->enableControls();
+        EXPECT_EQ(reloads, c.reloads);
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(current + states, 0);
+    }
+}
+
 TEST_F(TableTest, KeylessTableInsertsBeforeTheCurrentRecord)
 {
     // The undo log's writing pattern: each pair goes in front of the previous one, the new
