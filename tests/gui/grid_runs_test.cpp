@@ -1,7 +1,7 @@
 // The grid of the main window through the runs that change many records: it stays still while
 // they work and is reloaded once at their end, on the run's current record.
 
-#include "catalogue/forms/mp3main.h"
+#include "app/mp3main.h"
 #include "importrename/forms/uImpDlg.h"
 #include "outputs/vnt.h"
 #include "platform/guards.h"
