@@ -155,7 +155,11 @@ std::vector<Step> steps()
         return [texts](Catalogue&) { return texts; };
     };
     const auto at = [](Catalogue& c, const BenchPrompter&) { return position(c); };
-    const auto jump = [](Catalogue& c, const QStringList& a) { JumpTo(c, a.at(0)); };
+    // A jump ends on the row number, which the grid needs to show the record.
+    const auto jump = [](Catalogue& c, const QStringList& a) {
+        if (JumpTo(c, a.at(0)))
+            c.tMp3->recNo();
+    };
     const auto find = [](Catalogue& c, const QStringList& a) {
         c.SearchText = a.at(0);
         FindText(c);
