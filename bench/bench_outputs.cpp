@@ -156,6 +156,7 @@ int run(const QStringList& args)
         report(e.what, e.file, e.seconds);
     }
     const QString vnt = exports[3].file;
+    bool allSame = true;
 
     {
         // The Tools menu's entries on the same catalogue, each file named in its save dialog
@@ -174,9 +175,11 @@ int run(const QStringList& args)
             if (e.asksLocation)
                 bench.prompts().inputs.push_back(QString());
             const double seconds = bench.timeClick([&] { (window.*e.entry)->trigger(); });
+            const bool same = sameBytes(e.file, file);
+            allSame = allSame && same;
             printFigures(e.what, e.seconds, seconds,
-                         sameBytes(e.file, file) ? QStringLiteral("same bytes")
-                                                 : QStringLiteral("%1 DIFFERS").arg(file));
+                         same ? QStringLiteral("same bytes")
+                              : QStringLiteral("%1 DIFFERS").arg(file));
         }
     }
 
@@ -197,7 +200,7 @@ int run(const QStringList& args)
     }
     qputenv("XDG_DATA_HOME", xdg);
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    return 0;
+    return allSame ? 0 : 1;
 }
 
 Registration registration({"outputs", "N DIR", run, true});

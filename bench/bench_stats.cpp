@@ -111,6 +111,7 @@ int runStats(const QStringList& args)
     std::printf("window built and shown on %lld records in %.2f s\n",
                 bench->window().catalogue.tMp3->recordCount(), built);
     printFiguresHeader();
+    bool allSame = true;
     for (int round = 0; round < Rounds; ++round) {
         QString shown = QStringLiteral("(the box did not show)");
         bench->whenShown<TProp>([&shown](TProp& box) {
@@ -118,6 +119,7 @@ int runStats(const QStringList& args)
             box.BitBtn1->click();
         });
         const double window = bench->timeClick([&] { bench->window().statsButton->click(); });
+        allSame = allSame && shown == bareTotal[round];
         const QString outcome = shown == bareTotal[round]
                                     ? QStringLiteral("same total line")
                                     : QStringLiteral("total line differs: '%1'").arg(shown);
@@ -125,7 +127,7 @@ int runStats(const QStringList& args)
                      outcome);
     }
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    return 0;
+    return allSame ? 0 : 1;
 }
 
 class SilentView : public UpgradeView
