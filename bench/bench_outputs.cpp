@@ -1,14 +1,19 @@
 // vantuna-bench outputs N DIR: the exports and the Vnt import over a catalogue of N records,
-// against the sqlite3 command line's dump of the same table.
+// against the sqlite3 command line's dump of the same table; then the exports again as the
+// window's Tools menu runs them, beside their figures without the window.
 
 #include "bench.h"
+#include "windowbench.h"
+#include "windowfigures.h"
 
 #include "catalogue/catalogue.h"
+#include "app/mp3main.h"
 #include "outputs/asciiexport.h"
 #include "outputs/htmlexport.h"
 #include "outputs/vnt.h"
 #include "platform/programfolder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -122,16 +127,61 @@ int run(const QStringList& args)
         std::printf("\n");
         std::fflush(stdout);
     };
-    const QString columnar = out + QStringLiteral("columnar.txt");
-    settings.set(0, QStringLiteral(","), false);
-    report("ASCII columnar", columnar, timed([&] { ExportAscii(catalogue, columnar); }));
-    const QString delimited = out + QStringLiteral("delimited.txt");
-    settings.set(1, QStringLiteral(","), false);
-    report("ASCII delimited", delimited, timed([&] { ExportAscii(catalogue, delimited); }));
-    const QString html = out + QStringLiteral("export.html");
-    report("HTML (all, links off)", html, timed([&] { ExportHtml(catalogue, html, QString()); }));
-    const QString vnt = out + QStringLiteral("export.vnt");
-    report("Vnt export", vnt, timed([&] { ExportVnt(catalogue, vnt); }));
+    struct Export
+    {
+        const char* what;
+        QString file;
+        int ascRB; // the ASCII layout: 0 columnar, 1 delimited
+        std::function<void(Catalogue&, const QString&)> run;
+        QAction* Tmp3db::*entry;
+        bool asksLocation;
+        double seconds = 0;
+    };
+    const auto ascii = [](Catalogue& c, const QString& file) { ExportAscii(c, file); };
+    Export exports[] = {
+        {"ASCII columnar", out + QStringLiteral("columnar.txt"), 0, ascii,
+         &Tmp3db::exportAsciiEntry, false},
+        {"ASCII delimited", out + QStringLiteral("delimited.txt"), 1, ascii,
+         &Tmp3db::exportAsciiEntry, false},
+        {"HTML (all, links off)", out + QStringLiteral("export.html"), 0,
+         [](Catalogue& c, const QString& file) { ExportHtml(c, file, QString()); },
+         &Tmp3db::exportHtmlEntry, true},
+        {"Vnt export", out + QStringLiteral("export.vnt"), 0,
+         [](Catalogue& c, const QString& file) { ExportVnt(c, file); }, &Tmp3db::exportVntEntry,
+         false},
+    };
+    for (Export& e : exports) {
+        settings.set(e.ascRB, QStringLiteral(","), false);
+        e.seconds = timed([&] { e.run(catalogue, e.file); });
+        report(e.what, e.file, e.seconds);
+    }
+    const QString vnt = exports[3].file;
+    bool allSame = true;
+
+    {
+        // The Tools menu's entries on the same catalogue, each file named in its save dialog
+        // (the HTML export's Location left blank: all records).
+        WindowBench bench;
+        Tmp3db& window = bench.window();
+        window.sortByArtistEntry->trigger();
+        QCoreApplication::processEvents();
+        SettingsKeeper windowSettings(window.catalogue);
+        printFiguresHeader();
+        for (const Export& e : exports) {
+            windowSettings.set(e.ascRB, QStringLiteral(","), false);
+            const QString file = out + QStringLiteral("window-") + QFileInfo(e.file).fileName();
+            QFile::remove(file);
+            bench.prompts().savedFile = file;
+            if (e.asksLocation)
+                bench.prompts().inputs.push_back(QString());
+            const double seconds = bench.timeClick([&] { (window.*e.entry)->trigger(); });
+            const bool same = sameBytes(e.file, file);
+            allSame = allSame && same;
+            printFigures(e.what, e.seconds, seconds,
+                         same ? QStringLiteral("same bytes")
+                              : QStringLiteral("%1 DIFFERS").arg(file));
+        }
+    }
 
     // The import goes into an empty catalogue of its own.
     QTemporaryDir scratch;
@@ -150,10 +200,10 @@ int run(const QStringList& args)
     }
     qputenv("XDG_DATA_HOME", xdg);
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    return 0;
+    return allSame ? 0 : 1;
 }
 
-Registration registration({"outputs", "N DIR", run});
+Registration registration({"outputs", "N DIR", run, true});
 
 } // namespace
 } // namespace vantuna::bench

@@ -1,16 +1,22 @@
 // vantuna-bench report N FILE.pdf: a catalogue of N records, its report printed to FILE.pdf, then
-// the same report laid out in the print preview.
+// the same report laid out in the print preview, on its own and through the window's Print
+// Preview entry.
 
 #include "bench.h"
+#include "windowbench.h"
+#include "windowfigures.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/columns.h"
+#include "app/mp3main.h"
 #include "outputs/forms/rpmp3.h"
 #include "platform/programfolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -103,20 +109,58 @@ int run(const QStringList& args)
         peakMemoryMiB());
     std::fflush(stdout);
 
-    // What the preview window does before it shows the first page: every page laid out.
+    // What the preview window does before it shows the first page: every page laid out. Shown,
+    // the widget lays the pages out once by itself.
     timer.restart();
-    QPrinter printer(QPrinter::HighResolution);
-    TRpMp3::setReportPage(printer);
-    QPrintPreviewWidget preview(&printer);
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                     [&report](QPrinter* target) { report.print(*target); });
-    preview.resize(1000, 800);
-    preview.show();
-    preview.updatePreview();
+    int bareLayouts = 0;
+    int barePages = 0;
+    double bareSeconds = 0;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        TRpMp3::setReportPage(printer);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&report, &bareLayouts](QPrinter* target) {
+                             ++bareLayouts;
+                             report.print(*target);
+                         });
+        preview.resize(1000, 800);
+        preview.show();
+        QApplication::processEvents();
+        bareSeconds = timer.nsecsElapsed() / 1e9;
+        barePages = preview.pageCount();
+    }
+    std::printf("print preview: %d pages laid out %d time(s), %.2f s, peak memory %.1f MiB\n",
+                barePages, bareLayouts, bareSeconds, peakMemoryMiB());
+    std::fflush(stdout);
+
+    // The Print Preview entry of the window's Tools menu, its Location left blank: timed until
+    // the dialog shows the laid out pages, then closed.
+    WindowBench bench;
+    Tmp3db& window = bench.window();
+    window.catalogue.tSetup->edit();
+    window.catalogue.tSetupPrintF->setAsString(printF);
+    window.catalogue.tSetup->post();
+    window.sortByArtistEntry->trigger();
     QApplication::processEvents();
-    std::printf("print preview: %d pages, %.2f s, peak memory %.1f MiB\n", preview.pageCount(),
-                timer.nsecsElapsed() / 1e9, peakMemoryMiB());
-    return 0;
+    bench.prompts().inputs.push_back(QString());
+    int windowPages = -1;
+    double windowSeconds = -1;
+    bench.whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog& dialog) {
+        QApplication::processEvents();
+        windowSeconds = timer.nsecsElapsed() / 1e9;
+        if (auto* widget = dialog.findChild<QPrintPreviewWidget*>())
+            windowPages = widget->pageCount();
+        dialog.reject();
+    });
+    timer.restart();
+    window.printPreviewEntry->trigger();
+    printFiguresHeader();
+    printFigures("print preview", bareSeconds, windowSeconds,
+                 windowPages == barePages
+                     ? QStringLiteral("%1 pages both").arg(barePages)
+                     : QStringLiteral("%1 pages, the window's %2").arg(barePages).arg(windowPages));
+    return windowPages == barePages ? 0 : 1;
 }
 
 const Registration reg({"report", "N FILE.pdf   (records; the report printed and previewed)", run,

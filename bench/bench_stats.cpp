@@ -1,19 +1,27 @@
-// vantuna-bench stats N: the Properties box's statistics walk over a catalogue of N records.
+// vantuna-bench stats N: the Properties box's statistics walk over a catalogue of N records, on
+// its own and through the window's stats button.
 // vantuna-bench upgrade N: an old catalogue of N records moved to the current layout.
 
 #include "bench.h"
+#include "windowbench.h"
+#include "windowfigures.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/statistics.h"
+#include "app/mp3main.h"
+#include "app/uProp.h"
 #include "catalogue/upgrade.h"
 #include "platform/programfolder.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -77,20 +85,49 @@ int runStats(const QStringList& args)
     }
     std::printf("created %lld records in %.1f s\n", n, timer.nsecsElapsed() / 1e9);
 
-    Catalogue catalogue(ProgramFolder());
-    catalogue.OpenTables();
-    catalogue.StartUpOrder();
-    for (int round = 1; round <= 2; ++round) {
-        qint64 lines = 0;
-        timer.restart();
-        const StatsTotals totals = CalculateStats(catalogue, [&](const QString&) { ++lines; });
-        std::printf("statistics walk, run %d: %lld Location lines in %.3f s\n", round, lines,
-                    timer.nsecsElapsed() / 1e9);
-        if (round == 2)
-            std::printf("total line '%s'\n", qPrintable(totals.totalLine));
+    constexpr int Rounds = 2;
+    double bare[Rounds] = {};
+    QString bareTotal[Rounds];
+    {
+        Catalogue catalogue(ProgramFolder());
+        catalogue.OpenTables();
+        catalogue.StartUpOrder();
+        for (int round = 0; round < Rounds; ++round) {
+            qint64 lines = 0;
+            bare[round] = secondsOf([&] {
+                bareTotal[round] =
+                    CalculateStats(catalogue, [&](const QString&) { ++lines; }).totalLine;
+            });
+            std::printf("statistics walk, run %d: %lld Location lines in %.3f s\n", round + 1,
+                        lines, bare[round]);
+        }
+        std::printf("total line '%s'\n", qPrintable(bareTotal[Rounds - 1]));
+    }
+
+    // The same walk as the stats button starts it: the Properties box opens, walks, shows the
+    // total line and is closed with OK.
+    std::unique_ptr<WindowBench> bench;
+    const double built = secondsOf([&] { bench = std::make_unique<WindowBench>(); });
+    std::printf("window built and shown on %lld records in %.2f s\n",
+                bench->window().catalogue.tMp3->recordCount(), built);
+    printFiguresHeader();
+    bool allSame = true;
+    for (int round = 0; round < Rounds; ++round) {
+        QString shown = QStringLiteral("(the box did not show)");
+        bench->whenShown<TProp>([&shown](TProp& box) {
+            shown = box.Label6->text();
+            box.BitBtn1->click();
+        });
+        const double window = bench->timeClick([&] { bench->window().statsButton->click(); });
+        allSame = allSame && shown == bareTotal[round];
+        const QString outcome = shown == bareTotal[round]
+                                    ? QStringLiteral("same total line")
+                                    : QStringLiteral("total line differs: '%1'").arg(shown);
+        printFigures(round == 0 ? "statistics, run 1" : "statistics, run 2", bare[round], window,
+                     outcome);
     }
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    return 0;
+    return allSame ? 0 : 1;
 }
 
 class SilentView : public UpgradeView
@@ -146,7 +183,8 @@ int runUpgrade(const QStringList& args)
     return 0;
 }
 
-const Registration stats({"stats", "N   (records, up to 1000000; default 1000000)", runStats});
+const Registration stats({"stats", "N   (records, up to 1000000; default 1000000)", runStats,
+                          true});
 const Registration upgrade({"upgrade", "N   (old records, up to 1000000; default 100000)",
                             runUpgrade});
 

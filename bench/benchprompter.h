@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 
 namespace vantuna::bench {
@@ -16,6 +17,10 @@ public:
     bool answerYes = false;          // to a question that offers Yes
     std::optional<QString> typed;    // what an input box is answered with; none cancels
     QString chosenFile;              // what an open-file dialog returns
+    std::deque<QString> inputs;      // input boxes answered in turn, before typed
+    QString savedFile;               // what a save dialog returns; empty cancels
+    std::optional<int> savedType;    // the file type a save dialog of several types ends on
+    QString chosenFolder;            // what a folder dialog returns; empty cancels
     QString lastMessage;
 
     BenchPrompter() : m_previous(setPrompter(this)) {}
@@ -38,6 +43,11 @@ public:
     }
     bool inputQuery(const QString&, const QString&, QString& value) override
     {
+        if (!inputs.empty()) {
+            value = inputs.front();
+            inputs.pop_front();
+            return true;
+        }
         if (!typed)
             return false;
         value = *typed;
@@ -49,9 +59,16 @@ public:
     }
     QString saveFile(const QString&, const QString&, const QString&, const QString&) override
     {
-        return {};
+        return savedFile;
     }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QString saveFileOfType(const QString&, const QString&, const QStringList&, int& fileType,
+                           const QString&) override
+    {
+        if (savedType && !savedFile.isEmpty())
+            fileType = *savedType;
+        return savedFile;
+    }
+    QString chooseFolder(const QString&, const QString&) override { return chosenFolder; }
     void showError(const QString& message) override
     {
         lastMessage = message;
