@@ -23,9 +23,11 @@ class Progress
 {
 public:
     virtual ~Progress() = default;
-    // The label about the item in work, painted at once.
+    // The label about the item in work: the first of a run is painted at once, later ones as
+    // often as a screen shows them, and the latest always before a prompt and at the end.
     virtual void setLabel(const QString& text) = 0;
-    // One item done: the bar (when shown) moves on by one and the window paints.
+    // One item done: the bar (when shown) moves on by one, on screen at the same pace and at its
+    // end, and the window paints.
     virtual void step() = 0;
     // Lets the window paint and the animation move between items.
     virtual void keepPainting() = 0;

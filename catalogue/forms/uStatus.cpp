@@ -249,6 +249,7 @@ BusyWindow::BusyWindow(QWidget* owner, const QString& caption, CommonAVI clip, i
         m_window->ProgressBar1->setMaximum(progressMax);
         m_window->ProgressBar1->setValue(0);
         m_window->ProgressBar1->show();
+        m_barMax = progressMax;
     }
     m_sincePaint.start();
     // Shown, activated (which repaints the main window) and painted before the first item.
@@ -259,25 +260,44 @@ BusyWindow::~BusyWindow()
 {
     if (!m_window)
         return;
+    showKept();
     m_window->Animate1->setActive(false);
     m_window->close();
+}
+
+void BusyWindow::showKept()
+{
+    m_pace.shown();
+    if (m_labelKept) {
+        m_labelKept = false;
+        m_labelShown = true;
+        m_window->Label1->setText(m_label);
+        m_window->Label1->repaint();
+    }
+    // setValue repaints the bar itself whenever the value moves it.
+    if (m_barMax >= 0)
+        m_window->ProgressBar1->setValue(m_barValue);
 }
 
 void BusyWindow::setLabel(const QString& text)
 {
     if (!m_window)
         return;
-    m_window->Label1->setText(text);
-    m_window->Label1->repaint();
+    m_label = text;
+    m_labelKept = true;
+    if (!m_labelShown || m_pace.due())
+        showKept();
 }
 
 void BusyWindow::step()
 {
     if (!m_window)
         return;
-    QProgressBar* bar = m_window->ProgressBar1;
-    if (bar->isVisibleTo(m_window) && bar->value() < bar->maximum())
-        bar->setValue(bar->value() + 1);
+    if (m_barValue < m_barMax) {
+        ++m_barValue;
+        if (m_barValue == m_barMax || m_pace.due())
+            showKept();
+    }
     keepPainting();
 }
 
@@ -285,6 +305,8 @@ void BusyWindow::keepPainting()
 {
     if (!m_window)
         return;
+    if (m_pace.due())
+        showKept();
     m_window->Animate1->stepAnimation();
     // Paints and the animation's ticks only; clicks and keys wait until the run ends.
     if (m_sincePaint.elapsed() >= TAnimate::FrameInterval / 2) {
@@ -295,8 +317,10 @@ void BusyWindow::keepPainting()
 
 void BusyWindow::pauseAnimation()
 {
-    if (m_window)
-        m_window->Animate1->setActive(false);
+    if (!m_window)
+        return;
+    showKept();
+    m_window->Animate1->setActive(false);
 }
 
 void BusyWindow::resumeAnimation()

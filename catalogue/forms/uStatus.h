@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/forms/showpace.h"
 #include "platform/progress.h"
 
 #include <QDialog>
@@ -97,19 +98,30 @@ public:
     BusyWindow& operator=(const BusyWindow&) = delete;
 
     TStatus* window() const { return m_window; }
-    // Label1's text, painted at once.
+    // Label1's text: the first of a run is painted at once, later ones as the pace allows.
     void setLabel(const QString& text) override;
-    // One item done: the progress bar steps, and the window paints.
+    // One item done: the progress bar steps (on screen as the pace allows, and at its maximum),
+    // and the window paints.
     void step() override;
     // Lets the window paint and the animation move between items.
     void keepPainting() override;
-    // A prompt in the middle of the run stops the animation while it waits.
+    // A prompt in the middle of the run stops the animation while it waits; the label and the
+    // bar it shows over are up to date.
     void pauseAnimation() override;
     void resumeAnimation() override;
 
 private:
+    // Puts the kept label and bar value on screen.
+    void showKept();
+
     QPointer<TStatus> m_window;
     QElapsedTimer m_sincePaint;
+    ShowPace m_pace;
+    QString m_label;
+    bool m_labelKept = false; // m_label is not on screen yet
+    bool m_labelShown = false;
+    int m_barMax = -1; // no bar
+    int m_barValue = 0;
 };
 
 // Makes openProgress show the busy window, owned by owner.

@@ -45,17 +45,19 @@ void Tupgrade::setProgressMax(int max)
 {
     ProgressBar1->setRange(0, max);
     ProgressBar1->setValue(0);
-    m_shownValue = 0;
+    m_value = 0;
 }
 
 void Tupgrade::step()
 {
-    ProgressBar1->setValue(ProgressBar1->value() + 1);
-    // Painting every record would cost more than the copy: paint each hundredth of the way.
-    const int max = qMax(1, ProgressBar1->maximum());
-    if ((ProgressBar1->value() - m_shownValue) * 100 >= max || ProgressBar1->value() == max) {
-        m_shownValue = ProgressBar1->value();
-        ProgressBar1->repaint();
+    const int max = ProgressBar1->maximum();
+    if (m_value >= max)
+        return;
+    ++m_value;
+    // Setting the bar costs more than copying a record: it follows at the screen's pace.
+    if (m_value == max || m_pace.due()) {
+        m_pace.shown();
+        ProgressBar1->setValue(m_value);
     }
 }
 

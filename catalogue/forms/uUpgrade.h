@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/forms/showpace.h"
 #include "catalogue/upgrade.h"
 
 #include <QDialog>
@@ -33,7 +34,8 @@ protected:
 private:
     QString m_folder;
     bool m_ran = false;
-    int m_shownValue = 0;
+    int m_value = 0; // records done; the bar shows it as the pace allows
+    ShowPace m_pace;
 };
 
 // Shows the upgrade form modally over owner and releases it when it closes.

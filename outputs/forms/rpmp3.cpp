@@ -1,5 +1,6 @@
 #include "outputs/forms/rpmp3.h"
 
+#include "platform/busycursor.h"
 #include "platform/errors.h"
 #include "platform/widgets/application.h"
 
@@ -182,15 +183,22 @@ int TRpMp3::print(QPagedPaintDevice& device)
 
 void TRpMp3::preview(QWidget* parent)
 {
-    m_report.query().check();
+    // The query and each layout run with no window of their own to show them: seconds over a
+    // large catalogue.
+    {
+        BusyCursor hourglass;
+        m_report.query().check();
+    }
     QPrinter printer(QPrinter::HighResolution);
     setReportPage(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     // Room for a readable page from the start.
     if (QScreen* screen = dialog.screen())
         dialog.resize(screen->availableGeometry().size() * 0.8);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            guarded([this](QPrinter* target) { print(*target); }));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, guarded([this](QPrinter* target) {
+        BusyCursor hourglass;
+        print(*target);
+    }));
     dialog.exec();
 }
 

@@ -2,32 +2,45 @@
 
 #include "app/mp3main.h"
 #include "outputs/forms/decodewhere.h"
+#include "outputs/report.h"
 #include "platform/filelisting.h"
 #include "platform/shell.h"
 #include "platform/widgets/filecontrols.h"
 #include "platform/widgets/shellopener.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#if __has_include(<sqlite3.h>)
+#include <sqlite3.h>
+#define HAVE_SQLITE_HANDLE 1
+#endif
 
 namespace vantuna {
 namespace {
 
-// Runs answer on the next modal dialog of type T once it is shown.
-template <class T> void whenModal(std::function<void(T&)> answer)
+// Runs answer on the next modal dialog of type T once it is shown. A test that expects no such
+// dialog deletes the returned watch, so that it cannot answer a later test's dialog.
+template <class T> QTimer* whenModal(std::function<void(T&)> answer)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
@@ -38,6 +51,90 @@ template <class T> void whenModal(std::function<void(T&)> answer)
         }
     });
     poll->start(20);
+    return poll;
+}
+
+constexpr int NoOverride = -1;
+constexpr int NotSeen = -2;
+
+int overrideShape()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : NoOverride;
+}
+
+// The override cursor each time the engine starts the report's query or hands it a record; on
+// request the engine refuses every statement instead.
+class CursorAtReportRows
+{
+public:
+    CursorAtReportRows(QSqlDatabase db, const QString& reportSql) : m_sql(reportSql.toUtf8())
+    {
+#ifdef HAVE_SQLITE_HANDLE
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3* const*>(handle.constData());
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &trace, this);
+#else
+        (void)db;
+#endif
+    }
+    ~CursorAtReportRows()
+    {
+#ifdef HAVE_SQLITE_HANDLE
+        if (m_db) {
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        }
+#endif
+    }
+    CursorAtReportRows(const CursorAtReportRows&) = delete;
+    CursorAtReportRows& operator=(const CursorAtReportRows&) = delete;
+
+    bool active() const
+    {
+        return m_db != nullptr;
+    }
+    void refuse(bool on)
+    {
+#ifdef HAVE_SQLITE_HANDLE
+        sqlite3_progress_handler(m_db, on ? 1 : 0, on ? &stop : nullptr, nullptr);
+#endif
+    }
+
+    int runs = 0;
+    std::vector<int> shapes;
+
+private:
+#ifdef HAVE_SQLITE_HANDLE
+    static int trace(unsigned what, void* self, void* stmt, void*)
+    {
+        auto* me = static_cast<CursorAtReportRows*>(self);
+        if (me->m_sql != sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
+            return 0;
+        if (what == SQLITE_TRACE_STMT)
+            ++me->runs;
+        me->shapes.push_back(overrideShape());
+        return 0;
+    }
+    static int stop(void*)
+    {
+        return 1;
+    }
+    sqlite3* m_db = nullptr;
+#else
+    void* m_db = nullptr;
+#endif
+    QByteArray m_sql;
+};
+
+QToolButton* toolButton(QWidget& dialog, const QString& text)
+{
+    for (QToolButton* button : dialog.findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->text() == text)
+            return button;
+    return nullptr;
 }
 
 void copyFile(const QString& from, const QString& to)
@@ -112,14 +209,71 @@ TEST_F(OutputsWindow, PrintPreviewAsksForALocationAndKeepsTheAnswer)
 
     // Cancel empties the Location and shows nothing.
     bool shown = false;
-    whenModal<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& d) {
+    QPointer<QTimer> watch = whenModal<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& d) {
         shown = true;
         d.reject();
     });
     window->printPreviewClick();
     QTest::qWait(100);
     EXPECT_FALSE(shown);
+    delete watch;
     EXPECT_TRUE(window->LocationValue.isEmpty());
+}
+
+// Laying out a large catalogue takes seconds with no window to show it: the hourglass is up for
+// the query and for each layout of the preview, whether it succeeds or fails, and down while
+// the user looks at the preview.
+TEST_F(OutputsWindow, PrintPreviewShowsTheHourglassWhileItLaysOutTheReport)
+{
+    for (int i = 0; i < 30; ++i)
+        addSong(QStringLiteral("Song %1").arg(i), QStringLiteral("Artist"), QStringLiteral("cd1"));
+    QAction* previewEntry = window->findChild<QAction*>(QStringLiteral("PrintPreview1"));
+    ASSERT_NE(previewEntry, nullptr);
+    const struct
+    {
+        const char* what;
+        bool fails;
+    } cases[] = {{"laid out again in landscape", false}, {"the new layout fails", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.shown.clear();
+        CursorAtReportRows cursors(
+            window->catalogue.tMp3->database(),
+            ReportQuery(window->catalogue.tMp3->database(), window->catalogue.SortColumn, {})
+                .sql());
+        if (!cursors.active())
+            GTEST_SKIP() << "no engine handle to watch the report's query through";
+        int atError = NotSeen;
+        prompter.onShown = [&](const test::ScriptedPrompter::Shown& shown) {
+            if (shown.kind == QLatin1String("error"))
+                atError = overrideShape();
+        };
+        int whileLooking = NotSeen;
+        prompter.inputs.push_back(QString());
+        whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dialog) {
+            whileLooking = overrideShape();
+            QToolButton* landscape = toolButton(dialog, QStringLiteral("Landscape"));
+            EXPECT_NE(landscape, nullptr);
+            if (landscape) {
+                cursors.refuse(c.fails);
+                QTest::mouseClick(landscape, Qt::LeftButton);
+                cursors.refuse(false);
+            }
+            dialog.reject();
+        });
+        previewEntry->trigger();
+        prompter.onShown = nullptr;
+
+        if (!c.fails)
+            EXPECT_EQ(cursors.runs, 3) << "the query's check, the first layout, the landscape one";
+        ASSERT_FALSE(cursors.shapes.empty());
+        EXPECT_EQ(std::count(cursors.shapes.begin(), cursors.shapes.end(), int(Qt::WaitCursor)),
+                  qsizetype(cursors.shapes.size()))
+            << "records laid out without the hourglass";
+        EXPECT_EQ(whileLooking, NoOverride);
+        EXPECT_EQ(atError, c.fails ? NoOverride : NotSeen) << "the error box under the hourglass";
+        EXPECT_EQ(overrideShape(), NoOverride);
+    }
 }
 
 TEST_F(OutputsWindow, DecodeWhereShowsThePanelFolderAndFollowsTheFolderList)
@@ -210,13 +364,14 @@ TEST_F(OutputsWindow, DecodeWithoutADecoderSaysSo)
 {
     setSetup("Decoder", QStringLiteral("/nowhere/l3dec"));
     bool asked = false;
-    whenModal<TDecodeWhere>([&asked](TDecodeWhere& d) {
+    QPointer<QTimer> watch = whenModal<TDecodeWhere>([&asked](TDecodeWhere& d) {
         asked = true;
         d.reject();
     });
     window->decodeClick();
     QTest::qWait(100);
     EXPECT_FALSE(asked);
+    delete watch;
     EXPECT_EQ(
         prompter.texts(QStringLiteral("message")),
         QStringList({QStringLiteral("L3Dec not found, or not setup.  Check the Setup again")}));

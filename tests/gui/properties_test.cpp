@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -286,6 +287,19 @@ TEST_F(PropertiesTest, StartUpRunsTheUpgradeFormOnAnOldCatalogue)
     EXPECT_EQ(w.catalogue.tMp3->recordCount(), 2);
     EXPECT_EQ(w.catalogue.tMp3->fieldDefCount(), 12);
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + QStringLiteral("mp3new.db")));
+}
+
+// The upgrade steps its form once per old record, far faster than a screen can show them.
+TEST(UpgradeForm, TheBarMovesAtTheScreensPaceAndEndsFull)
+{
+    constexpr int records = 20000;
+    Tupgrade form{QString()};
+    form.setProgressMax(records);
+    QSignalSpy moves(form.ProgressBar1, &QProgressBar::valueChanged);
+    for (int i = 0; i < records; ++i)
+        form.step();
+    EXPECT_LE(moves.count(), 60);
+    EXPECT_EQ(form.ProgressBar1->value(), records);
 }
 
 } // namespace

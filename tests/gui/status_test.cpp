@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -98,6 +99,67 @@ TEST(BusyWindow, EachOperationGetsAFreshWindowReleasedWhenItEnds)
         EXPECT_TRUE(window.isNull());
         EXPECT_TRUE(Status.isNull());
     }
+}
+
+// A run over many items as the Info dialog's scan drives the window, one label and one step per
+// item, far faster than a screen can show them.
+TEST(BusyWindow, AFastRunPaintsAtTheScreensPaceAndShowsWhereItIs)
+{
+    constexpr int items = 20000;
+    const auto label = [](int i) { return QStringLiteral("%1 out of %2   ").arg(i).arg(items); };
+    QPointer<TStatus> window;
+    {
+        BusyWindow busy(nullptr, QStringLiteral("Reading Mp3's..."), CommonAVI::aviFindFile, items);
+        window = busy.window();
+        QLabel* text = window->Label1;
+        QProgressBar* bar = window->ProgressBar1;
+        PaintCounter labelPaints(text);
+        QSignalSpy barMoves(bar, &QProgressBar::valueChanged);
+        const auto run = [&](int from, int to) {
+            for (int i = from; i <= to; ++i) {
+                busy.setLabel(label(i));
+                busy.step();
+            }
+        };
+
+        busy.setLabel(label(1));
+        EXPECT_EQ(text->text(), label(1));
+        EXPECT_GE(labelPaints.paints, 1) << "the first label waits";
+        busy.step();
+        run(2, items / 2);
+        {
+            PausedProgress prompt(busy);
+            EXPECT_EQ(text->text(), label(items / 2)) << "a prompt over a stale label";
+            EXPECT_EQ(bar->value(), items / 2);
+        }
+        run(items / 2 + 1, items);
+        EXPECT_LE(labelPaints.paints, 60);
+        EXPECT_LE(barMoves.count(), 60);
+        EXPECT_EQ(bar->value(), items);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Label1->text(), label(items)) << "closed on a stale label";
+    releaseClosedWindows();
+}
+
+// A folder walk names its folder once and then only lets the window paint, file by file.
+TEST(BusyWindow, AKeptLabelShowsWhileTheRunOnlyPaintsAndWhenItEnds)
+{
+    QPointer<TStatus> window;
+    {
+        BusyWindow busy(nullptr, QStringLiteral("Finding and Importing Files..."),
+                        CommonAVI::aviFindFile);
+        window = busy.window();
+        busy.setLabel(QStringLiteral("Music"));
+        busy.setLabel(QStringLiteral("Jazz"));
+        QThread::msleep(ShowPace::Interval + 10);
+        busy.keepPainting();
+        EXPECT_EQ(window->Label1->text(), QStringLiteral("Jazz"));
+        busy.setLabel(QStringLiteral("Blues"));
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Blues")) << "closed on a stale label";
+    releaseClosedWindows();
 }
 
 TEST(BusyWindow, ClosedByTheUserMidRunTheGuardCarriesOn)
