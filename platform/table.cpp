@@ -621,7 +621,18 @@ void Table::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    commitOrGiveUp();
+    // Within a run's groups the log is left to the run's end.
+    if (m_groupDepth > 0) {
+        commitOrGiveUp();
+        return;
+    }
+    try {
+        commitOrGiveUp();
+    } catch (...) {
+        cutBackLog();
+        throw;
+    }
+    cutBackLog();
 }
 
 void Table::startTransaction()

@@ -22,6 +22,8 @@
 namespace vantuna::tabledetail {
 
 inline constexpr int ChunkSize = 256;
+// How long a statement waits for another program's lock before it fails.
+inline constexpr int BusyTimeoutMs = 2000;
 inline const QString SeqColumn = QStringLiteral("_seq");
 
 inline QString quoted(const QString& name)

@@ -3,6 +3,7 @@
 #include "platform/guards.h"
 #include "platform/table_p.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 
 #include <algorithm>
@@ -23,8 +24,6 @@ namespace {
 // for the disk, and a group commit writes the pages it changed again, so the index pages all
 // over a large catalogue are in the log many times over; one copy takes the newest of each.
 constexpr int RunCheckpointPages = 100000; // 400 MB of log at most
-// Once copied, a run's log is cut back to this size rather than left at its largest.
-constexpr qint64 KeptLogBytes = 64 << 20;
 
 qint64 nowMs()
 {
@@ -82,6 +81,20 @@ void Table::setCheckpointInterval(int pages)
         throw TableError(engineMessage(q.lastError(), m_fileName));
 }
 
+void Table::cutBackLog() noexcept
+{
+    if (QFileInfo(filePath() + QStringLiteral("-wal")).size() <= KeptLogBytes)
+        return;
+    // A reader elsewhere keeps the log as it is: the run has lost nothing, so it neither waits
+    // for the reader nor says so.
+    QSqlQuery q(d->db);
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout=0")))
+        return;
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+}
+
 void Table::beginPostGroups()
 {
     requireActive();
@@ -91,9 +104,6 @@ void Table::beginPostGroups()
     try {
         setCheckpointInterval(RunCheckpointPages);
         setPageCache(d->db, RunPageCacheKiB, m_fileName);
-        QSqlQuery q(d->db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(KeptLogBytes)))
-            throw TableError(engineMessage(q.lastError(), m_fileName));
     } catch (...) {
         endPostGroups();
         throw;
@@ -115,6 +125,7 @@ void Table::endPostGroups()
     } catch (...) {
         failed = std::current_exception();
     }
+    cutBackLog();
     setCheckpointInterval(0);
     setPageCache(d->db, PageCacheKiB, m_fileName);
     if (failed)
