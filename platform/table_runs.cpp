@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #ifdef VANTUNA_SQLITE_HANDLE
 #include <sqlite3.h>
@@ -50,7 +51,7 @@ void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib)))
-        throw TableError(engineMessage(q.lastError(), table));
+        throw engineFailure(q.lastError(), table);
 }
 
 } // namespace
@@ -61,10 +62,10 @@ bool Table::Impl::runOnEngine(const QString& sql, const QString& table)
     sqlite3_stmt* stmt = statement(sql);
     if (!stmt)
         return false;
+    const StatementUse use(stmt);
     const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw TableError(engineMessage(QSqlError(QString(), engineError()), table));
+        throw engineFailure(table);
     return true;
 #else
     (void)sql;
@@ -78,7 +79,7 @@ void Table::setCheckpointInterval(int pages)
     requireActive();
     QSqlQuery q(d->db);
     if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages > 0 ? pages : 1000)))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
 }
 
 void Table::cutBackLog() noexcept
@@ -188,12 +189,12 @@ void Table::setLockMode(bool hold)
     QSqlQuery q(d->db);
     if (!q.exec(hold ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")
                      : QStringLiteral("PRAGMA locking_mode=NORMAL")))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
     q.finish();
     m_lockHeld = hold;
     // The engine lets a held lock go only when it next reads the file.
     if (!hold && m_batchDepth == 0 && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
 }
 
 void Table::forgetLock() noexcept
@@ -234,12 +235,13 @@ bool Table::insertOnEngine(const QString& sql, const QList<QVariantList>& record
         sqlite3_bind_double(stmt, ++pos, lastSeq - (n - 1 - r));
     }
     const int rc = sqlite3_step(stmt);
-    const QString error =
-        rc == SQLITE_DONE ? QString() : d->engineError();
+    std::optional<TableError> failed;
+    if (rc != SQLITE_DONE)
+        failed = d->engineFailure(m_fileName);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE)
-        throw TableError(engineMessage(QSqlError(QString(), error), m_fileName));
+    if (failed)
+        throw *failed;
     rowid = sqlite3_last_insert_rowid(d->engine());
     return true;
 #else
@@ -321,7 +323,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             q.finish();
-            throw TableError(engineMessage(e, m_fileName));
+            throw engineFailure(e, m_fileName);
         }
         rowid = q.lastInsertId().toLongLong();
         q.finish();
