@@ -31,7 +31,21 @@ public:
 class TableError : public Error
 {
 public:
-    using Error::Error;
+    // What the engine refused, where a caller tells it apart; the message says it to the user.
+    enum class Kind
+    {
+        Other,
+        KeyViolation, // a unique key already holds the record's key
+        InUse,        // another program holds the file
+    };
+    explicit TableError(const QString& message, Kind kind = Kind::Other)
+        : Error(message), m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // A text that does not convert to the number asked for.

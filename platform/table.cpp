@@ -221,7 +221,7 @@ QList<Table::Row> Table::landmarks(int stride) const
         sqlite3_stmt* stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-            throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw engineFailure(db, m_fileName);
         qint64 n = 0;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -240,10 +240,11 @@ QList<Table::Row> Table::landmarks(int stride) const
                 }
             });
         }
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        const std::optional<TableError> failed =
+            rc == SQLITE_DONE ? std::nullopt : std::optional(engineFailure(db, m_fileName));
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            throw TableError(error);
+        if (failed)
+            throw *failed;
         return rows;
     }
 #endif
@@ -531,7 +532,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
         if (rc == SQLITE_DONE)
             return false;
         if (rc != SQLITE_ROW)
-            throw TableError(engineMessage(d->engineError(), m_fileName));
+            throw d->engineFailure(m_fileName);
         readEngineRow(stmt, m_schema, row);
     } else
 #endif
@@ -626,7 +627,7 @@ void Table::flushBuffers()
         return;
     QSqlQuery q(d->db);
     if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
     // Busy: a reader elsewhere holds the log. What was posted is committed there and stays.
     if (q.next() && q.value(0).toInt() != 0 && !m_checkpointWarned) {
         m_checkpointWarned = true;
@@ -651,7 +652,18 @@ void Table::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    commitOrGiveUp();
+    // Within a run's groups the log is left to the run's end.
+    if (m_groupDepth > 0) {
+        commitOrGiveUp();
+        return;
+    }
+    try {
+        commitOrGiveUp();
+    } catch (...) {
+        cutBackLog();
+        throw;
+    }
+    cutBackLog();
 }
 
 void Table::startTransaction()
@@ -666,7 +678,7 @@ void Table::startTransaction()
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)
-        throw TableError(engineMessage(error, m_fileName));
+        throw engineFailure(error, m_fileName);
 }
 
 void Table::commitOrGiveUp()

@@ -254,6 +254,9 @@ public:
     // of every index all over the file.
     static constexpr int PageCacheKiB = 65536;
     static constexpr int RunPageCacheKiB = 262144;
+    // The most of its log a run leaves beside the file, however it ends: once copied, the rest
+    // is cut off rather than left at its largest.
+    static constexpr qint64 KeptLogBytes = 64 << 20;
     void beginPostGroups();
     void endPostGroups();
     bool postGroupsOn() const { return m_groupDepth > 0; }
@@ -384,6 +387,9 @@ private:
                           LocateOptions options) const;
     void setLockMode(bool hold);
     void forgetLock() noexcept;
+    // A log past KeptLogBytes is copied into the file and cut off, where no reader elsewhere
+    // holds it. (table_runs.cpp)
+    void cutBackLog() noexcept;
     // Commits the open transaction; a failed commit rolls back, reloads the views and raises.
     void commitOrGiveUp();
     void scanRows(const QStringList& fields, const QString& indexName, bool ordered,

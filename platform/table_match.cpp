@@ -31,7 +31,7 @@ bool Table::hasMatch(const QStringList& fields, const QVariantList& values,
         bindEngineValues(stmt, binds);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw TableError(engineMessage(d->engineError(), m_fileName));
+            throw d->engineFailure(m_fileName);
         return rc == SQLITE_ROW;
     }
 #endif

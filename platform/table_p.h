@@ -22,6 +22,8 @@
 namespace vantuna::tabledetail {
 
 inline constexpr int ChunkSize = 256;
+// How long a statement waits for another program's lock before it fails.
+inline constexpr int BusyTimeoutMs = 2000;
 inline const QString SeqColumn = QStringLiteral("_seq");
 
 inline QString quoted(const QString& name)
@@ -42,20 +44,41 @@ inline QString nextConnectionName()
     return QStringLiteral("vantuna-table-%1").arg(++counter);
 }
 
-// Where another program holds the file the engine answers "database is locked"; say so plainly.
+// The one reading of the engine's failures, for the query layer and the engine's own statements
+// alike: code is the engine's result code (extended where known, 0 where not), text its message.
+inline TableError engineFailure(int code, const QString& text, const QString& table)
+{
+    // The engine's own numbers, which its interface keeps.
+    constexpr int Busy = 5, Locked = 6, PrimaryKeyViolation = 1555, UniqueViolation = 2067;
+    const int primary = code & 0xff;
+    // Where another program holds the file the engine answers "database is locked"; say so
+    // plainly.
+    if (primary == Busy || primary == Locked || text.contains(QLatin1String("locked")) ||
+        text.contains(QLatin1String("busy")))
+        return TableError(
+            QStringLiteral("Table %1 is in use by another program. Close it there and try again.")
+                .arg(table),
+            TableError::Kind::InUse);
+    if (code == UniqueViolation || code == PrimaryKeyViolation)
+        return TableError(text, TableError::Kind::KeyViolation);
+    return TableError(text);
+}
+
+inline TableError engineFailure(const QSqlError& error, const QString& table)
+{
+    return engineFailure(error.nativeErrorCode().toInt(),
+                         error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                         table);
+}
+
 inline QString engineMessage(const QString& text, const QString& table)
 {
-    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
-        return QStringLiteral(
-                   "Table %1 is in use by another program. Close it there and try again.")
-            .arg(table);
-    return text;
+    return engineFailure(0, text, table).message();
 }
 
 inline QString engineMessage(const QSqlError& error, const QString& table)
 {
-    return engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
-                         table);
+    return engineFailure(error, table).message();
 }
 
 // A text left untouched in an input box is a null string, which the engine takes for NULL and
@@ -202,6 +225,14 @@ private:
 
 #ifdef VANTUNA_SQLITE_HANDLE
 
+inline TableError engineFailure(sqlite3* handle, const QString& table)
+{
+    if (!handle)
+        return TableError(QStringLiteral("Table %1: the engine is not at hand").arg(table));
+    return engineFailure(sqlite3_extended_errcode(handle),
+                         QString::fromUtf8(sqlite3_errmsg(handle)), table);
+}
+
 // Texts go in as the file keeps them, UTF-8: bound as UTF-16 the engine would convert each
 // one itself on every step.
 inline void bindEngineValues(sqlite3_stmt* stmt, const QVariantList& values, int first = 1)
@@ -277,7 +308,7 @@ private:
 inline void execOrThrow(QSqlQuery& q, const QString& table)
 {
     if (!q.exec())
-        throw TableError(engineMessage(q.lastError(), table));
+        throw engineFailure(q.lastError(), table);
 }
 
 } // namespace vantuna::tabledetail
@@ -334,10 +365,10 @@ struct Table::Impl
         return stmt;
     }
 
-    QString engineError() const
+    // The failure of the engine's last call, read before the statement is reset.
+    TableError engineFailure(const QString& table) const
     {
-        sqlite3* engineHandle = engine();
-        return engineHandle ? QString::fromUtf8(sqlite3_errmsg(engineHandle)) : QString();
+        return tabledetail::engineFailure(engine(), table);
     }
 #endif
 

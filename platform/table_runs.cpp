@@ -3,11 +3,13 @@
 #include "platform/guards.h"
 #include "platform/table_p.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #ifdef VANTUNA_SQLITE_HANDLE
 #include <sqlite3.h>
@@ -23,8 +25,6 @@ namespace {
 // for the disk, and a group commit writes the pages it changed again, so the index pages all
 // over a large catalogue are in the log many times over; one copy takes the newest of each.
 constexpr int RunCheckpointPages = 100000; // 400 MB of log at most
-// Once copied, a run's log is cut back to this size rather than left at its largest.
-constexpr qint64 KeptLogBytes = 64 << 20;
 
 qint64 nowMs()
 {
@@ -51,7 +51,7 @@ void setPageCache(const QSqlDatabase& db, int kib, const QString& table)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib)))
-        throw TableError(engineMessage(q.lastError(), table));
+        throw engineFailure(q.lastError(), table);
 }
 
 } // namespace
@@ -62,10 +62,10 @@ bool Table::Impl::runOnEngine(const QString& sql, const QString& table)
     sqlite3_stmt* stmt = statement(sql);
     if (!stmt)
         return false;
+    const StatementUse use(stmt);
     const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw TableError(engineMessage(QSqlError(QString(), engineError()), table));
+        throw engineFailure(table);
     return true;
 #else
     (void)sql;
@@ -79,7 +79,21 @@ void Table::setCheckpointInterval(int pages)
     requireActive();
     QSqlQuery q(d->db);
     if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages > 0 ? pages : 1000)))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
+}
+
+void Table::cutBackLog() noexcept
+{
+    if (QFileInfo(filePath() + QStringLiteral("-wal")).size() <= KeptLogBytes)
+        return;
+    // A reader elsewhere keeps the log as it is: the run has lost nothing, so it neither waits
+    // for the reader nor says so.
+    QSqlQuery q(d->db);
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout=0")))
+        return;
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
 }
 
 void Table::beginPostGroups()
@@ -91,9 +105,6 @@ void Table::beginPostGroups()
     try {
         setCheckpointInterval(RunCheckpointPages);
         setPageCache(d->db, RunPageCacheKiB, m_fileName);
-        QSqlQuery q(d->db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(KeptLogBytes)))
-            throw TableError(engineMessage(q.lastError(), m_fileName));
     } catch (...) {
         endPostGroups();
         throw;
@@ -115,6 +126,7 @@ void Table::endPostGroups()
     } catch (...) {
         failed = std::current_exception();
     }
+    cutBackLog();
     setCheckpointInterval(0);
     setPageCache(d->db, PageCacheKiB, m_fileName);
     if (failed)
@@ -177,12 +189,12 @@ void Table::setLockMode(bool hold)
     QSqlQuery q(d->db);
     if (!q.exec(hold ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")
                      : QStringLiteral("PRAGMA locking_mode=NORMAL")))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
     q.finish();
     m_lockHeld = hold;
     // The engine lets a held lock go only when it next reads the file.
     if (!hold && m_batchDepth == 0 && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
 }
 
 void Table::forgetLock() noexcept
@@ -223,12 +235,13 @@ bool Table::insertOnEngine(const QString& sql, const QList<QVariantList>& record
         sqlite3_bind_double(stmt, ++pos, lastSeq - (n - 1 - r));
     }
     const int rc = sqlite3_step(stmt);
-    const QString error =
-        rc == SQLITE_DONE ? QString() : d->engineError();
+    std::optional<TableError> failed;
+    if (rc != SQLITE_DONE)
+        failed = d->engineFailure(m_fileName);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE)
-        throw TableError(engineMessage(QSqlError(QString(), error), m_fileName));
+    if (failed)
+        throw *failed;
     rowid = sqlite3_last_insert_rowid(d->engine());
     return true;
 #else
@@ -310,7 +323,7 @@ void Table::insertCommitted(const QList<QVariantList>& records)
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             q.finish();
-            throw TableError(engineMessage(e, m_fileName));
+            throw engineFailure(e, m_fileName);
         }
         rowid = q.lastInsertId().toLongLong();
         q.finish();

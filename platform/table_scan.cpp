@@ -83,8 +83,7 @@ void Table::scanRows(const QStringList& fields, const QString& indexName, bool o
         sqlite3_stmt* raw = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
-            throw TableError(engineMessage(
-                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db))), m_fileName));
+            throw engineFailure(db, m_fileName);
         // Finalized however the scan ends, a throwing visitor included.
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
         int rc;
@@ -112,8 +111,7 @@ void Table::scanRows(const QStringList& fields, const QString& indexName, bool o
                 return;
         }
         if (rc != SQLITE_DONE)
-            throw TableError(engineMessage(
-                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db))), m_fileName));
+            throw engineFailure(db, m_fileName);
         return;
     }
 #endif
@@ -122,7 +120,7 @@ void Table::scanRows(const QStringList& fields, const QString& indexName, bool o
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw TableError(engineMessage(q.lastError(), m_fileName));
+        throw engineFailure(q.lastError(), m_fileName);
     execOrThrow(q, m_fileName);
     while (q.next()) {
         values.clear();

@@ -151,7 +151,7 @@ double Table::seqForInsert()
                                       "row_number() OVER (ORDER BY %2, rowid) * 2 AS n FROM %1) "
                                       "AS m WHERE m.r = %1.rowid")
                            .arg(quoted(baseName(m_fileName)), quoted(SeqColumn))))
-        throw TableError(engineMessage(renumber.lastError(), m_fileName));
+        throw engineFailure(renumber.lastError(), m_fileName);
     m_ahead.clear();
     m_behind.clear();
     const qint64 rowid = cur.rowid;
@@ -197,7 +197,7 @@ void Table::postRecord()
             if (keyless)
                 sqlite3_bind_double(stmt, int(m_editBuffer.size()) + 1, posted.seq);
             if (sqlite3_step(stmt) != SQLITE_DONE)
-                throw TableError(engineMessage(d->engineError(), m_fileName));
+                throw d->engineFailure(m_fileName);
             posted.rowid = sqlite3_last_insert_rowid(d->engine());
         } else
 #endif
@@ -211,7 +211,7 @@ void Table::postRecord()
             if (!q.exec()) {
                 const QSqlError e = q.lastError();
                 q.finish();
-                throw TableError(engineMessage(e, m_fileName));
+                throw engineFailure(e, m_fileName);
             }
             posted.rowid = q.lastInsertId().toLongLong();
             q.finish();
@@ -255,7 +255,7 @@ void Table::postRecord()
             const StatementUse use(stmt);
             bindEngineValues(stmt, binds);
             if (sqlite3_step(stmt) != SQLITE_DONE)
-                throw TableError(engineMessage(d->engineError(), m_fileName));
+                throw d->engineFailure(m_fileName);
         } else
 #endif
         {
@@ -265,7 +265,7 @@ void Table::postRecord()
             if (!q.exec()) {
                 const QSqlError e = q.lastError();
                 q.finish();
-                throw TableError(engineMessage(e, m_fileName));
+                throw engineFailure(e, m_fileName);
             }
             q.finish();
         }

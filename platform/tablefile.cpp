@@ -215,7 +215,7 @@ void Table::openConnection(bool forCreate, bool checked)
     d->forgetQueries();
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     d->db.setDatabaseName(filePath());
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
     if (!forCreate)
         options += QStringLiteral(";QSQLITE_OPEN_READWRITE_NO_CREATE");
     d->db.setConnectOptions(options);
@@ -264,6 +264,8 @@ void Table::openConnection(bool forCreate, bool checked)
                  qPrintable(filePath()), qPrintable(mode));
     }
     pragma(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Whenever the log starts over, it is cut back rather than kept at its largest.
+    pragma(QStringLiteral("PRAGMA journal_size_limit=%1").arg(KeptLogBytes));
     // Each post touches a page of every index; a large catalogue's indexes stay in memory
     // instead of being read back from the file on every miss.
     pragma(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));

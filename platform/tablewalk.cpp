@@ -311,10 +311,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
     const QVariant handle = d->db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-        const auto fail = [&] {
-            throw TableError(engineMessage(
-                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db))), m_fileName));
-        };
+        const auto fail = [&] { throw engineFailure(db, m_fileName); };
         if (recordCount() >= SortedFrom) {
             // The keys alone come from the index, without reading a record.
             std::vector<qint64> ids;
@@ -400,7 +397,7 @@ void Table::walk(const std::function<bool(const Row&)>& visit, const std::option
         QSqlQuery q(d->db);
         q.setForwardOnly(true);
         if (!q.prepare(part.sql))
-            throw TableError(engineMessage(q.lastError(), m_fileName));
+            throw engineFailure(q.lastError(), m_fileName);
         for (int i = 0; i < part.binds.size(); ++i)
             bindValue(q, i, part.binds.at(i));
         execOrThrow(q, m_fileName);

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,46 @@ TEST_F(ImportCommand, ImportsTheSelectionThenTheWholeTree)
     const size_t asked = prompts.shown.size();
     runImport([](TimportDlg& dlg) { dlg.cancelButton->click(); });
     EXPECT_EQ(prompts.shown.size(), asked);
+}
+
+// Another program stores the very record the run is about to post, before the run holds the
+// file: the run stops there with the program's word on a refused post, not the engine's.
+TEST_F(ImportCommand, RecordStoredElsewhereMeanwhileEndsTheRunWithTheSaveError)
+{
+    Tmp3db& w = *window;
+    Table& t = *w.catalogue.tMp3;
+    int posts = 0;
+    t.beforePost = [&](Table& table) {
+        if (++posts != 1)
+            return;
+        const QString name = QStringLiteral("import-race-other");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(table.filePath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("INSERT INTO mp3 (Title, Artist, \"Where\") VALUES (?, ?, ?)"));
+            for (Field* f : {w.catalogue.tMp3Title, w.catalogue.tMp3Artist, w.catalogue.tMp3Where})
+                q.addBindValue(f->asString());
+            ASSERT_TRUE(q.exec());
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    prompts.inputs = {QStringLiteral("GUI")};
+    runImport([](TimportDlg& dlg) {
+        EXPECT_TRUE(dlg.importTree->isChecked());
+        QTest::mouseClick(dlg.importButton, Qt::LeftButton);
+    });
+    t.beforePost = nullptr;
+    EXPECT_EQ(prompts.texts(QStringLiteral("message")),
+              QStringList{QStringLiteral(
+                  "Save Error.  Uniqueness violated - check for a possible duplicate")});
+    EXPECT_EQ(prompts.texts(QStringLiteral("error")), QStringList());
+    EXPECT_EQ(posts, 1);
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_FALSE(t.controlsDisabled());
 }
 
 #ifdef Q_OS_UNIX
