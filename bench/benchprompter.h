@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 
 namespace vantuna::bench {
@@ -15,7 +16,10 @@ public:
     bool echo = true;
     bool answerYes = false;          // to a question that offers Yes
     std::optional<QString> typed;    // what an input box is answered with; none cancels
+    std::deque<QString> typedInTurn; // taken one by one before typed
     QString chosenFile;              // what an open-file dialog returns
+    QString chosenSaveFile;          // what a save dialog returns; empty cancels
+    QString chosenFolder;            // what a folder dialog returns; empty cancels
     QString lastMessage;
 
     BenchPrompter() : m_previous(setPrompter(this)) {}
@@ -38,6 +42,11 @@ public:
     }
     bool inputQuery(const QString&, const QString&, QString& value) override
     {
+        if (!typedInTurn.empty()) {
+            value = typedInTurn.front();
+            typedInTurn.pop_front();
+            return true;
+        }
         if (!typed)
             return false;
         value = *typed;
@@ -49,9 +58,9 @@ public:
     }
     QString saveFile(const QString&, const QString&, const QString&, const QString&) override
     {
-        return {};
+        return chosenSaveFile;
     }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return chosenFolder; }
     void showError(const QString& message) override
     {
         lastMessage = message;
