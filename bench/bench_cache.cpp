@@ -103,8 +103,8 @@ int importWithoutWindow(const QString& dir, const QString& location)
     files.sort();
     for (const QString& file : files) {
         const QFileInfo info(file);
-        cache.append(CacheEntry{info.fileName(), file, info.size(),
-                                WithClosingSeparator(info.path())});
+        cache.append(
+            CacheEntry{info.fileName(), file, info.size(), WithClosingSeparator(info.path())});
     }
     cache.selectAll();
     enterFolder(dir);
@@ -162,8 +162,7 @@ int importThroughWindow(const QString& dir, const QString& location)
     }
     Tcache& cache = *caches.front();
     const int entries = cache.entries().count();
-    std::printf("cache filled through the window with %d entries: %.3f s\n", entries,
-                fillSeconds);
+    std::printf("cache filled through the window with %d entries: %.3f s\n", entries, fillSeconds);
     cache.selectAllButton->click();
     bench.prompts().typed = location;
     const double seconds = bench.timeClick([&] { cache.importButton->click(); });

@@ -190,8 +190,7 @@ int renameWithoutWindow(const QString& dir)
     RenameRun(catalogue, state, options).UndoRename();
     const double undoSeconds = double(timer.nsecsElapsed()) / 1e9;
     const bool restored = treeNames(dir) == before;
-    steps.push_back({"its undo", before.size(), namesChanged(before, treeNames(dir)),
-                     undoSeconds});
+    steps.push_back({"its undo", before.size(), namesChanged(before, treeNames(dir)), undoSeconds});
 
     // What the log alone costs: the same pairs written and committed one by one, no file
     // moved, so the share of the renames' time that the commits take shows.
@@ -277,8 +276,8 @@ int renameThroughWindow(const QString& dir)
 
     bench.openFolder(dir);
     seconds = bench.timeClick([&] { w.globalRenameEntry->trigger(); });
-    steps.push_back({"global rename", before.size(), namesChanged(before, treeNames(dir)),
-                     seconds});
+    steps.push_back(
+        {"global rename", before.size(), namesChanged(before, treeNames(dir)), seconds});
     seconds = bench.timeClick([&] { w.undoRenameEntry->trigger(); });
     const bool restored = treeNames(dir) == before;
     steps.push_back({"its undo", before.size(), namesChanged(before, treeNames(dir)), seconds});

@@ -123,14 +123,14 @@ int runUpgrade(const QStringList& given)
         std::printf("upgrade of %lld records without the window in %.3f s\n", n, seconds);
     }
     std::printf("records after %lld%s\n", after,
-                QFileInfo::exists(folder + QStringLiteral("mp3new.db")) ? ", mp3new.db left"
-                                                                         : "");
+                QFileInfo::exists(folder + QStringLiteral("mp3new.db")) ? ", mp3new.db left" : "");
     std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
     return after == n ? 0 : 1;
 }
 
-const Registration upgrade({"upgrade", "[N] [--no-window]   (old records, up to 1000000; "
-                                       "default 100000)",
+const Registration upgrade({"upgrade",
+                            "[N] [--no-window]   (old records, up to 1000000; "
+                            "default 100000)",
                             runUpgrade, true});
 
 } // namespace
