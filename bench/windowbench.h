@@ -68,6 +68,7 @@ public:
             return dialog != nullptr;
         });
     }
+
     // Seconds from the click to the window painted again: click runs the handler, then what it
     // left for the event loop (the views' reload, the repaint) is handled.
     double timeClick(const std::function<void()>& click);
