@@ -29,6 +29,10 @@ struct Registration
     explicit Registration(Command c) { commands().push_back(c); }
 };
 
+// Puts a copy of file in the program folder in force as its catalogue, in place of the one there,
+// before anything opens it. False, with a message, when it cannot.
+bool useCatalogueCopy(const QString& file);
+
 // Peak resident memory of this process in MiB.
 double peakMemoryMiB();
 

@@ -1,5 +1,8 @@
-// vantuna-bench import DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]: the folder-tree
-// import of the Import button over DIR into the program folder's catalogue.
+// vantuna-bench import DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh] [--selection]
+// [--catalogue FILE] [--no-window]: the Import button over DIR into the program folder's
+// catalogue, clicked in the main window: the folder tree, or with --selection every file of DIR
+// selected. --catalogue starts from a copy of FILE (see makecatalogue); --no-window runs the
+// same import with no window, as the core does it.
 // vantuna-bench makeimporttree DIR [FOLDERS [FILES [SOURCE]]] [--id3v2]: the fixture tree for
 // it, FOLDERS folders of FILES real MP3 files (copies of the small files in SOURCE, default
 // tests/data), each with an ID3v1 tag of its own. With --id3v2 every second file also starts
@@ -8,20 +11,30 @@
 
 #include "bench.h"
 #include "benchprompter.h"
+#include "windowbench.h"
 
 #include "catalogue/catalogue.h"
+#include "app/mp3main.h"
 #include "metadata/mainstate.h"
 #include "importrename/folderpanel.h"
+#include "importrename/forms/uImpDlg.h"
+#include "importrename/forms/uSep.h"
 #include "importrename/importer.h"
 #include "metadata/id3tag.h"
 #include "platform/errors.h"
 #include "platform/filelisting.h"
 #include "platform/progress.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/filecontrols.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,59 +79,161 @@ private:
     qint64 m_next = 1000;
 };
 
+struct ImportRequest
+{
+    QString dir;
+    QString location;
+    SeparatorAnswer answer{2, QStringLiteral("[None]"), 1};
+    bool tagNames = false;
+    bool refresh = false;
+    bool selection = false;
+    bool window = true;
+    QString catalogueFile;
+};
+
+const char* const importUsage =
+    "DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh] [--selection] [--catalogue FILE] "
+    "[--no-window]";
+
+// Both forms end with these two lines, so that their figures can be set side by side.
+void printOutcome(const char* form, qint64 before, qint64 after, double seconds)
+{
+    std::printf("records in catalogue: %lld before, %lld after (%lld added), peak memory "
+                "%.1f MiB\n",
+                before, after, after - before, peakMemoryMiB());
+    std::printf("import %s: %.3f s\n", form, seconds);
+}
+
+int importWithoutWindow(const ImportRequest& r)
+{
+    MainState state;
+    state.ImportTagNames = r.tagNames;
+    state.ImportRefreshDuplicates = r.refresh;
+    Catalogue catalogue(ProgramFolder());
+    catalogue.CreateMissingFiles();
+    catalogue.OpenTables();
+    catalogue.StartUpOrder();
+    const qint64 before = catalogue.tMp3->recordCount();
+    enterFolder(r.dir);
+    FolderPanel panel(catalogue, r.dir, QStringLiteral("*.mp3"));
+    if (r.selection) {
+        QStringList all;
+        for (int row = 0; row < panel.count(); ++row)
+            all << panel.item(row);
+        panel.select(all);
+    }
+    StandingAnswer separator(r.answer);
+    BenchPrompter prompts; // answers the Location prompt
+    prompts.typed = r.location;
+    Importer importer(state, catalogue, panel, separator);
+    setProgressFactory([&importer](const QString&, BusyClip, int) {
+        return std::make_unique<ProgressLine>(importer);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    if (r.selection)
+        importer.ImportSelectedFiles();
+    else
+        importer.ImportFolderTree();
+    setProgressFactory({});
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const Importer::Counts& n = importer.counts();
+    std::printf("seen %lld inserted %lld refreshed %lld left out %lld: %.0f files/s\n", n.seen,
+                n.inserted, n.refreshed, n.leftOut(), double(n.seen) / seconds);
+    printOutcome("without the window", before, catalogue.tMp3->recordCount(), seconds);
+    return 0;
+}
+
+void checkOnce(QAbstractButton* box, bool on)
+{
+    if (box->isChecked() != on)
+        box->click();
+}
+
+int importThroughWindow(const ImportRequest& r)
+{
+    WindowBench bench;
+    Tmp3db& w = bench.window();
+    const qint64 before = w.catalogue.tMp3->recordCount();
+    bench.prompts().typed = r.location;
+    bench.openFolder(r.dir);
+    if (r.selection) {
+        bench.selectAll();
+        if (w.fileListBox->selectedCount() == 0) {
+            std::fprintf(stderr, "no file of %s to select\n", qPrintable(r.dir));
+            return 1;
+        }
+    }
+    int separatorShown = 0;
+    bench.whenEachShown<TSep>([&](TSep& sep) {
+        ++separatorShown;
+        // The standing answer: its "Always" choice keeps the prompt from coming back.
+        sep.alwaysAccept->click();
+        if (r.answer.choice == 1) {
+            sep.artistEdit->setText(r.answer.artist);
+            sep.acceptButton->click();
+        } else {
+            sep.ignoreButton->click();
+        }
+    });
+    bool asked = false;
+    bench.whenEachShown<TimportDlg>([&](TimportDlg& dlg) {
+        asked = true;
+        (r.selection ? dlg.importSelection : dlg.importTree)->click();
+        checkOnce(dlg.tagNames, r.tagNames);
+        checkOnce(dlg.refreshDuplicates, r.refresh);
+        dlg.importButton->click();
+    });
+    const double seconds = bench.timeClick([&] { w.import->click(); });
+    if (!asked) {
+        std::fprintf(stderr, "the import dialog never showed\n");
+        return 1;
+    }
+    std::printf("separator prompt shown %d times\n", separatorShown);
+    printOutcome("through the window", before, w.catalogue.tMp3->recordCount(), seconds);
+    return 0;
+}
+
 int runImport(const QStringList& args)
 {
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: import DIR LOCATION [--accept ARTIST] [--tag-names] "
-                             "[--refresh]\n");
+        std::fprintf(stderr, "usage: import %s\n", importUsage);
         return 2;
     }
-    const QString dir = args.at(0);
-    SeparatorAnswer answer{2, QStringLiteral("[None]"), 1};
-    MainState state;
+    ImportRequest r;
+    r.dir = QDir(args.at(0)).absolutePath();
+    r.location = args.at(1);
     for (int i = 2; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--accept") && i + 1 < args.size())
-            answer = SeparatorAnswer{1, args.at(++i), 1};
-        else if (args.at(i) == QLatin1String("--tag-names"))
-            state.ImportTagNames = true;
-        else if (args.at(i) == QLatin1String("--refresh"))
-            state.ImportRefreshDuplicates = true;
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--accept") && i + 1 < args.size())
+            r.answer = SeparatorAnswer{1, args.at(++i), 1};
+        else if (a == QLatin1String("--tag-names"))
+            r.tagNames = true;
+        else if (a == QLatin1String("--refresh"))
+            r.refresh = true;
+        else if (a == QLatin1String("--selection"))
+            r.selection = true;
+        else if (a == QLatin1String("--no-window"))
+            r.window = false;
+        else if (a == QLatin1String("--catalogue") && i + 1 < args.size())
+            r.catalogueFile = args.at(++i);
         else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args.at(i)));
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             return 2;
         }
     }
+    if (!QFileInfo(r.dir).isDir()) {
+        std::fprintf(stderr, "no folder %s\n", qPrintable(r.dir));
+        return 2;
+    }
+    if (!r.catalogueFile.isEmpty() && !useCatalogueCopy(r.catalogueFile))
+        return 1;
     try {
-        Catalogue catalogue(ProgramFolder());
-        catalogue.CreateMissingFiles();
-        catalogue.OpenTables();
-        catalogue.StartUpOrder();
-        enterFolder(dir);
-        FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
-        StandingAnswer separator(answer);
-        BenchPrompter prompts; // answers the Location prompt
-        prompts.typed = args.at(1);
-        Importer importer(state, catalogue, panel, separator);
-        setProgressFactory([&importer](const QString&, BusyClip, int) {
-            return std::make_unique<ProgressLine>(importer);
-        });
-        QElapsedTimer timer;
-        timer.start();
-        importer.ImportFolderTree();
-        setProgressFactory({});
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        const Importer::Counts& n = importer.counts();
-        std::printf("records in catalogue: %lld, peak memory %.1f MiB\n",
-                    catalogue.tMp3->recordCount(), peakMemoryMiB());
-        std::printf("seen %lld inserted %lld refreshed %lld left out %lld: %.0f files/s "
-                    "(%.3f s)\n",
-                    n.seen, n.inserted, n.refreshed, n.leftOut(), double(n.seen) / seconds,
-                    seconds);
+        return r.window ? importThroughWindow(r) : importWithoutWindow(r);
     } catch (const Error& e) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(e.message()));
         return 1;
     }
-    return 0;
 }
 
 QByteArray withTag(const QByteArray& audio, int folder, int file)
@@ -224,8 +339,7 @@ int makeTree(const QStringList& given)
     return 0;
 }
 
-const Registration importEntry{
-    {"import", "DIR LOCATION [--accept ARTIST] [--tag-names] [--refresh]", runImport}};
+const Registration importEntry{{"import", importUsage, runImport, true}};
 const Registration treeEntry{
     {"makeimporttree", "DIR [FOLDERS [FILES [SOURCE]]] [--id3v2]", makeTree}};
 

@@ -1,6 +1,5 @@
 // vantuna-bench stats N: the Properties box's statistics walk over a catalogue of N records, on
 // its own and through the window's stats button.
-// vantuna-bench upgrade N: an old catalogue of N records moved to the current layout.
 
 #include "bench.h"
 #include "windowbench.h"
@@ -10,7 +9,6 @@
 #include "catalogue/statistics.h"
 #include "app/mp3main.h"
 #include "app/uProp.h"
-#include "catalogue/upgrade.h"
 #include "platform/programfolder.h"
 
 #include <QElapsedTimer>
@@ -130,63 +128,8 @@ int runStats(const QStringList& args)
     return allSame ? 0 : 1;
 }
 
-class SilentView : public UpgradeView
-{
-public:
-    void setCaption(const QString&) override {}
-    void setProgressMax(int) override {}
-    void step() override {}
-};
-
-int runUpgrade(const QStringList& args)
-{
-    const qint64 n = parseCount(args, 100000, 1000000);
-    if (n < 0)
-        return 2;
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "old");
-        db.setDatabaseName(folder + QStringLiteral("mp3.db"));
-        if (!db.open())
-            return 1;
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE mp3 (Title TEXT, Artist TEXT, \"Where\" TEXT, "
-                              "Path TEXT)"));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO mp3 VALUES (?,?,?,?)"));
-        for (qint64 i = 0; i < n; ++i) {
-            q.addBindValue(QStringLiteral("Title %1").arg(i));
-            q.addBindValue(QStringLiteral("Artist %1").arg(i % 5000));
-            q.addBindValue(QStringLiteral("CD %1").arg(i % 300));
-            q.addBindValue(QStringLiteral("C:\\MP3\\CD%1\\TRACK%2.MP3").arg(i % 300).arg(i));
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("old"));
-    Table(folder, QStringLiteral("mp3new.db"), Catalogue::mp3Schema()).createTable();
-    std::printf("created an old catalogue of %lld records in %.1f s\n", n,
-                timer.nsecsElapsed() / 1e9);
-
-    SilentView view;
-    timer.restart();
-    UpgradeCatalogue(folder, view);
-    std::printf("upgrade of %lld records in %.3f s\n", n, timer.nsecsElapsed() / 1e9);
-    Table done(folder, QStringLiteral("mp3.db"), Catalogue::mp3Schema());
-    done.open();
-    std::printf("records after %lld\n", done.recordCount());
-    std::printf("peak memory %.1f MiB\n", peakMemoryMiB());
-    return 0;
-}
-
 const Registration stats({"stats", "N   (records, up to 1000000; default 1000000)", runStats,
                           true});
-const Registration upgrade({"upgrade", "N   (old records, up to 1000000; default 100000)",
-                            runUpgrade});
 
 } // namespace
 } // namespace vantuna::bench

@@ -1,16 +1,20 @@
-// vantuna-bench vntimport N DIR: the Vnt import of N records into an empty catalogue, against
-// the sqlite3 command line inserting the same Artist/Title/Location rows in the same order
+// vantuna-bench vntimport N DIR [--no-window]: the Vnt import of N records into an empty
+// catalogue, through Tools > Import Vnt of the main window (or with --no-window the import alone),
+// against the sqlite3 command line inserting the same Artist/Title/Location rows in the same order
 // into a copy of the same empty catalogue with the same page cache. The Vnt file is
 // DIR/bench.vnt, made once (a catalogue of N made-up records exported in Artist order) and
 // reused while its size fits.
 
 #include "bench.h"
+#include "windowbench.h"
 
 #include "catalogue/catalogue.h"
+#include "app/mp3main.h"
 #include "outputs/vnt.h"
 #include "platform/programfolder.h"
 #include "platform/table.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,10 +77,31 @@ QString sqlText(const QString& text)
     return u'\'' + t + u'\'';
 }
 
-int run(const QStringList& args)
+struct Timed
 {
+    qint64 added = -1; // -1: the import did not run
+    double seconds = 0;
+};
+
+Timed importThroughWindow(const QString& vnt)
+{
+    WindowBench bench;
+    Tmp3db& w = bench.window();
+    const qint64 before = w.catalogue.tMp3->recordCount();
+    bench.prompts().chosenFile = vnt;
+    bench.prompts().typed = QStringLiteral("bench");
+    Timed t;
+    t.seconds = bench.timeClick([&] { w.importVntEntry->trigger(); });
+    t.added = w.catalogue.tMp3->recordCount() - before;
+    return t;
+}
+
+int run(const QStringList& given)
+{
+    QStringList args = given;
+    const bool window = args.removeAll(QStringLiteral("--no-window")) == 0;
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: vantuna-bench vntimport N DIR\n");
+        std::fprintf(stderr, "usage: vantuna-bench vntimport N DIR [--no-window]\n");
         return 2;
     }
     const qint64 n = args.at(0).toLongLong();
@@ -101,16 +126,31 @@ int run(const QStringList& args)
         std::fprintf(stderr, "cannot copy the empty catalogue to %s\n", qPrintable(shellCopy));
         return 1;
     }
-    target.OpenTables();
-    target.StartUpOrder();
-
     QElapsedTimer timer;
-    timer.start();
-    const qint64 added = ImportVnt(target, vnt, QStringLiteral("bench"));
-    const double program = seconds(timer);
-    std::printf("Vnt import of %lld records: %lld added in %.2f s (%.0f records/s)\n", n, added,
-                program, double(n) / program);
+    qint64 added = 0;
+    double program = 0;
+    if (window) {
+        // The window opens the catalogue itself, as at start.
+        const Timed t = importThroughWindow(vnt);
+        added = t.added;
+        program = t.seconds;
+    } else {
+        target.OpenTables();
+        target.StartUpOrder();
+        timer.start();
+        added = ImportVnt(target, vnt, QStringLiteral("bench"));
+        program = seconds(timer);
+    }
+    std::printf("Vnt import of %lld records %s: %lld added in %.2f s (%.0f records/s)\n", n,
+                window ? "through the window" : "without the window", added, program,
+                double(n) / program);
     std::fflush(stdout);
+    if (added != n) {
+        std::fprintf(stderr, "the import added %lld records, not %lld\n", added, n);
+        return 1;
+    }
+    if (window)
+        target.OpenTables(); // for the rows the window added
 
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty()) {
@@ -162,7 +202,7 @@ int run(const QStringList& args)
     return 0;
 }
 
-const Registration registration({"vntimport", "N DIR", run});
+const Registration registration({"vntimport", "N DIR [--no-window]", run, true});
 
 } // namespace
 } // namespace vantuna::bench

@@ -26,6 +26,9 @@ public:
     // The window opens on the catalogue of the program folder in force (XDG_DATA_HOME), as the
     // program does at start.
     WindowBench();
+    // beforeWindow runs before the window is built: what it asks to be answered (whenShown,
+    // whenEachShown) is answered in the start-up too, as the upgrade dialog is.
+    explicit WindowBench(const std::function<void(WindowBench&)>& beforeWindow);
     ~WindowBench();
     WindowBench(const WindowBench&) = delete;
     WindowBench& operator=(const WindowBench&) = delete;
@@ -54,12 +57,28 @@ public:
         QTimer::singleShot(0, *poll);
     }
 
+    // Runs act on every dialog of type Dialog once it shows, modal or not, for as long as the
+    // bench lives; act runs from the dialog's own event loop, so it may close it.
+    template <class Dialog> void whenEachShown(std::function<void(Dialog&)> act)
+    {
+        watchShown([act = std::move(act)](QWidget& shown) {
+            auto* dialog = qobject_cast<Dialog*>(&shown);
+            if (dialog)
+                act(*dialog);
+            return dialog != nullptr;
+        });
+    }
+
     // Seconds from the click to the window painted again: click runs the handler, then what it
     // left for the event loop (the views' reload, the repaint) is handled.
     double timeClick(const std::function<void()>& click);
 
 private:
+    class ShowWatch;
+    void watchShown(std::function<bool(QWidget&)> act);
+
     BenchPrompter m_prompts;
+    std::unique_ptr<ShowWatch> m_watch;
     std::unique_ptr<Tmp3db> m_window;
 };
 
