@@ -165,10 +165,12 @@ TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const qint64 before = w().catalogue.tMp3->windowRowsRead();
+        const qint64 counted = w().catalogue.tMp3->positionCounts();
         prompts.inputs = {QString::fromLatin1(c.answer)};
         QTest::mouseClick(w().jumpButton, Qt::LeftButton);
         QApplication::processEvents(); // the grid paints the rows it now shows
         EXPECT_LT(w().catalogue.tMp3->windowRowsRead() - before, 1000);
+        EXPECT_EQ(w().catalogue.tMp3->positionCounts() - counted, 1);
 
         EXPECT_EQ(grid->currentIndex().row(), c.row);
         const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
@@ -182,6 +184,14 @@ TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
         for (int row : {top, c.row, bottom < 0 ? Records - 1 : bottom})
             EXPECT_EQ(shown(row, "Artist"),
                       QStringLiteral("Artist %1").arg(row, 4, 10, QChar(u'0')));
+        // Paging up from there reaches rows beyond those read for the jump.
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(grid, Qt::Key_PageUp);
+        const int paged = grid->currentIndex().row();
+        EXPECT_LT(paged, c.row);
+        EXPECT_EQ(w().catalogue.tMp3Artist->asString(),
+                  QStringLiteral("Artist %1").arg(paged, 4, 10, QChar(u'0')));
+        EXPECT_EQ(shown(paged, "Artist"), w().catalogue.tMp3Artist->asString());
     }
     EXPECT_TRUE(prompts.texts("show").isEmpty());
 }
