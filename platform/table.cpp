@@ -160,7 +160,9 @@ QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, b
             d->query(orderedSql(select, table, spec, backward) + QStringLiteral(" LIMIT ?"));
         bindValue(q, 0, count);
         execOrThrow(q, m_fileName);
-        return readRows(q);
+        QList<Row> rows = readRows(q);
+        m_windowRowsRead += rows.size();
+        return rows;
     }
     const QVariantList key = keyOf(*from);
     QList<Row> rows;
@@ -173,6 +175,7 @@ QList<Table::Row> Table::keysetRows(const std::optional<Row>& from, int count, b
         execOrThrow(q, m_fileName);
         rows += readRows(q);
     }
+    m_windowRowsRead += rows.size();
     return rows;
 }
 
@@ -225,6 +228,7 @@ QList<Table::Row> Table::landmarks(int stride) const
         qint64 n = 0;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++m_windowRowsRead;
             if (n++ % stride != 0)
                 continue;
             take([&](int i) -> QVariant {
@@ -250,7 +254,7 @@ QList<Table::Row> Table::landmarks(int stride) const
 #endif
     QSqlQuery& q = d->query(sql);
     execOrThrow(q, m_fileName);
-    for (qint64 n = 0; q.next(); ++n)
+    for (qint64 n = 0; q.next(); ++n, ++m_windowRowsRead)
         if (n % stride == 0)
             take([&](int i) { return q.value(i); });
     q.finish();

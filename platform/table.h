@@ -280,6 +280,9 @@ public:
     qint64 positionOf(const Row& row) const;
     // How many positions positionOf has counted: each reads the order up to the record.
     qint64 positionCounts() const { return m_positionCounts; }
+    // How many rows rowsAfter, rowsBefore and landmarks have read: landmarks read the whole
+    // order.
+    qint64 windowRowsRead() const { return m_windowRowsRead; }
     std::optional<Row> currentRow() const { return m_current; }
     // Where a record being inserted shows among the others: -1 when not inserting.
     qint64 insertPosition() const;
@@ -414,6 +417,7 @@ private:
     bool m_pendingUpdateData = false;
     bool m_editsHandedOver = false;
     mutable qint64 m_positionCounts = 0;
+    mutable qint64 m_windowRowsRead = 0;
     std::optional<Row> m_current;
     QVariantList m_editBuffer;
     std::optional<Row> m_beforeInsert;

@@ -64,6 +64,9 @@ void TableModel::currentMoved()
     if (m_table->controlsDisabled())
         return;
     const int row = currentRow();
+    if (row >= 0 && m_table->insertPosition() < 0 && !withinReach(row))
+        if (const auto cur = m_table->currentRow())
+            loadAround(*cur, row); // the views will show the rows around it
     if (row >= 0)
         announceCurrent(row);
     if (row != m_lastCurrentRow) {
@@ -187,6 +190,13 @@ void TableModel::loadAt(qint64 pos) const
     m_windowStart = start + skip;
 }
 
+bool TableModel::withinReach(qint64 pos) const
+{
+    // The window grows by one fetch to a position this close; further off, it is read anew.
+    return !m_window.empty() && pos >= m_windowStart - Chunk &&
+           pos < m_windowStart + qint64(m_window.size()) + Chunk;
+}
+
 const Table::Row* TableModel::stored(qint64 pos) const
 {
     if (pos < 0 || pos >= m_count)
@@ -194,7 +204,7 @@ const Table::Row* TableModel::stored(qint64 pos) const
     const qint64 end = m_windowStart + qint64(m_window.size());
     if (pos >= m_windowStart && pos < end)
         return &m_window[size_t(pos - m_windowStart)];
-    if (!m_window.empty() && pos >= end && pos < end + Chunk) {
+    if (withinReach(pos) && pos >= end) {
         const QList<Table::Row> rows = m_table->rowsAfter(m_window.back(), Chunk);
         m_window.insert(m_window.end(), rows.begin(), rows.end());
         if (qint64(m_window.size()) > MaxWindow) {
@@ -202,7 +212,7 @@ const Table::Row* TableModel::stored(qint64 pos) const
             m_window.erase(m_window.begin(), m_window.begin() + drop);
             m_windowStart += drop;
         }
-    } else if (!m_window.empty() && pos < m_windowStart && pos >= m_windowStart - Chunk) {
+    } else if (withinReach(pos) && pos < m_windowStart) {
         const QList<Table::Row> rows = m_table->rowsBefore(m_window.front(), Chunk);
         m_window.insert(m_window.begin(), rows.begin(), rows.end());
         m_windowStart -= rows.size();

@@ -53,6 +53,7 @@ private:
     QVariantList currentValues() const;
     // The stored record at position pos (not counting a record being inserted).
     const Table::Row* stored(qint64 pos) const;
+    bool withinReach(qint64 pos) const;
     void loadAround(const Table::Row& row, qint64 pos) const;
     void loadAt(qint64 pos) const;
     // While the table's views are suspended: the row as last loaded, nothing asked of the table.

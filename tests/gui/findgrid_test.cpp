@@ -1,5 +1,6 @@
 #include "app/mp3main.h"
 
+#include "platform/guards.h"
 #include "platform/shell.h"
 #include "platform/widgets/dbgrid.h"
 #include "testsupport.h"
@@ -136,6 +137,63 @@ TEST_F(GridCommandsTest, FindButtonsMoveTheGridAndTheTipShowsTheText)
     prompts.inputs = {QStringLiteral("gam")};
     w().jumpEntry->trigger();
     EXPECT_EQ(w().catalogueGrid->currentIndex().row(), 2);
+}
+
+// A jump far from the rows the grid holds shows the rows around the record it lands on, read
+// by key from there: not a walk over the whole order to find them.
+TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
+{
+    constexpr int Records = 4000;
+    {
+        ControlsGuard quiet(*w().catalogue.tMp3);
+        w().catalogue.tMp3->beginBatch();
+        for (int i = 0; i < Records; ++i)
+            add(QStringLiteral("Artist %1").arg(i, 4, 10, QChar(u'0')), "song", "cd1");
+        w().catalogue.tMp3->commitBatch();
+    }
+    w().catalogue.tMp3->first();
+    QApplication::processEvents();
+    DBGrid* grid = w().catalogueGrid;
+    struct Case
+    {
+        const char* answer;
+        int row;
+    };
+    // Down past the landmarks' reach, on to near the end, back up and down again.
+    const Case cases[] = {
+        {"artist 27", 2700}, {"Artist 3990", 3990}, {"ARTIST 0150", 150}, {"artist 1999", 1999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const qint64 before = w().catalogue.tMp3->windowRowsRead();
+        const qint64 counted = w().catalogue.tMp3->positionCounts();
+        prompts.inputs = {QString::fromLatin1(c.answer)};
+        QTest::mouseClick(w().jumpButton, Qt::LeftButton);
+        QApplication::processEvents(); // the grid paints the rows it now shows
+        EXPECT_LT(w().catalogue.tMp3->windowRowsRead() - before, 1000);
+        EXPECT_EQ(w().catalogue.tMp3->positionCounts() - counted, 1);
+
+        EXPECT_EQ(grid->currentIndex().row(), c.row);
+        const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.first().row(), c.row);
+        const int top = grid->rowAt(0);
+        const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+        ASSERT_GE(top, 0);
+        EXPECT_LE(top, c.row);
+        EXPECT_TRUE(bottom < 0 || bottom >= c.row);
+        for (int row : {top, c.row, bottom < 0 ? Records - 1 : bottom})
+            EXPECT_EQ(shown(row, "Artist"),
+                      QStringLiteral("Artist %1").arg(row, 4, 10, QChar(u'0')));
+        // Paging up from there reaches rows beyond those read for the jump.
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(grid, Qt::Key_PageUp);
+        const int paged = grid->currentIndex().row();
+        EXPECT_LT(paged, c.row);
+        EXPECT_EQ(w().catalogue.tMp3Artist->asString(),
+                  QStringLiteral("Artist %1").arg(paged, 4, 10, QChar(u'0')));
+        EXPECT_EQ(shown(paged, "Artist"), w().catalogue.tMp3Artist->asString());
+    }
+    EXPECT_TRUE(prompts.texts("show").isEmpty());
 }
 
 TEST_F(GridCommandsTest, SmileyAndRedFreqCells)
