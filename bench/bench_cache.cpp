@@ -4,6 +4,9 @@
 // imported into the program folder's catalogue: in the main window, the cache filled by Import
 // with "Import into cache" (the rename options changing no name) and then the cache window's
 // Import over every entry; with --no-window the same entries through the cache import alone.
+// vantuna-bench cache --fill DIR LOCATION [--no-window]: the fill alone: in the main window as
+// above, up to the cache window holding every entry; with --no-window the same walk into a core
+// cache list.
 
 #include "bench.h"
 #include "benchprompter.h"
@@ -15,6 +18,8 @@
 #include "importrename/cachelist.h"
 #include "importrename/folderpanel.h"
 #include "importrename/folderwalk.h"
+#include "importrename/globalrename.h"
+#include "importrename/importer.h"
 #include "importrename/forms/uCache.h"
 #include "importrename/forms/uImpDlg.h"
 #include "importrename/forms/uRename.h"
@@ -121,11 +126,67 @@ int importWithoutWindow(const QString& dir, const QString& location)
     return 0;
 }
 
-int importThroughWindow(const QString& dir, const QString& location)
+// The cache window's end of the walk without the window: the rename options of the window's
+// fill, the entries into a core cache list.
+class CacheFillUi final : public RenameUi
 {
-    WindowBench bench;
+public:
+    std::optional<TRenameOptions> askRenameOptions(const RenameDefaults&) override
+    {
+        TRenameOptions options;
+        options.RemoveCharacters = true;
+        options.CharactersToRemove = QStringLiteral("_");
+        options.TagMode = 255;
+        return options;
+    }
+    RenamePromptReply askRename(const RenamePromptRequest&) override { return {}; }
+    void setUndoEnabled(bool) override {}
+    void addCacheEntry(const CacheEntry& entry) override { cache.append(entry); }
+
+    CacheList cache;
+};
+
+class TreeIntoCache final : public ImportDialogPrompt
+{
+public:
+    std::optional<ImportDialogAnswer> ask(const QString&, bool) override
+    {
+        ImportDialogAnswer answer;
+        answer.mode = 1;
+        answer.intoCache = true;
+        return answer;
+    }
+};
+
+int fillWithoutWindow(const QString& dir)
+{
+    Catalogue catalogue(ProgramFolder());
+    catalogue.CreateMissingFiles();
+    catalogue.OpenTables();
+    catalogue.StartUpOrder();
+    MainState state;
+    enterFolder(dir);
+    FolderPanel panel(catalogue, dir, QStringLiteral("*.mp3"));
+    IgnoreAlways separator;
+    BenchPrompter prompts;
+    CacheFillUi ui;
+    RunRenameSteps steps(catalogue, state, ui, panel);
+    Importer importer(state, catalogue, panel, separator, &steps);
+    TreeIntoCache dialog;
+    QElapsedTimer timer;
+    timer.start();
+    importer.importClick(dialog);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("cache of %d entries, peak memory %.1f MiB\n", ui.cache.count(), peakMemoryMiB());
+    std::printf("cache fill without the window: %.3f s\n", seconds);
+    return 0;
+}
+
+// Import with "Import into cache" from the main window, up to the cache window holding the tree;
+// nullptr when the window did not open.
+Tcache* fillThroughWindow(WindowBench& bench, const QString& dir, double& seconds)
+{
     Tmp3db& w = bench.window();
-    const qint64 before = w.catalogue.tMp3->recordCount();
     bench.openFolder(dir);
     bench.whenEachShown<TimportDlg>([](TimportDlg& dlg) {
         dlg.importTree->click();
@@ -148,19 +209,44 @@ int importThroughWindow(const QString& dir, const QString& location)
         }
         wiz.okButton->click();
     });
+    seconds = bench.timeClick([&] { w.import->click(); });
+    const QList<Tcache*> caches = w.findChildren<Tcache*>();
+    if (caches.size() != 1) {
+        std::fprintf(stderr, "the cache window did not open\n");
+        return nullptr;
+    }
+    return caches.front();
+}
+
+int fillOnlyThroughWindow(const QString& dir)
+{
+    WindowBench bench;
+    double seconds = 0;
+    Tcache* cache = fillThroughWindow(bench, dir, seconds);
+    if (!cache)
+        return 1;
+    std::printf("cache of %d entries, peak memory %.1f MiB\n", cache->entries().count(),
+                peakMemoryMiB());
+    std::printf("cache fill through the window: %.3f s\n", seconds);
+    return 0;
+}
+
+int importThroughWindow(const QString& dir, const QString& location)
+{
+    WindowBench bench;
+    Tmp3db& w = bench.window();
+    const qint64 before = w.catalogue.tMp3->recordCount();
     int separatorShown = 0;
     bench.whenEachShown<TSep>([&](TSep& sep) {
         ++separatorShown;
         sep.alwaysAccept->click();
         sep.ignoreButton->click();
     });
-    const double fillSeconds = bench.timeClick([&] { w.import->click(); });
-    const QList<Tcache*> caches = w.findChildren<Tcache*>();
-    if (caches.size() != 1) {
-        std::fprintf(stderr, "the cache window did not open\n");
+    double fillSeconds = 0;
+    Tcache* filled = fillThroughWindow(bench, dir, fillSeconds);
+    if (!filled)
         return 1;
-    }
-    Tcache& cache = *caches.front();
+    Tcache& cache = *filled;
     const int entries = cache.entries().count();
     std::printf("cache filled through the window with %d entries: %.3f s\n", entries, fillSeconds);
     cache.selectAllButton->click();
@@ -171,11 +257,11 @@ int importThroughWindow(const QString& dir, const QString& location)
     return 0;
 }
 
-int runImport(const QStringList& args)
+int runImport(const QStringList& args, bool fillOnly)
 {
     if (args.size() < 2 || args.size() > 3 ||
         (args.size() == 3 && args.at(2) != QLatin1String("--no-window"))) {
-        std::fprintf(stderr, "usage: cache --import DIR LOCATION [--no-window]\n");
+        std::fprintf(stderr, "usage: cache --import|--fill DIR LOCATION [--no-window]\n");
         return 2;
     }
     const QString dir = QDir(args.at(0)).absolutePath();
@@ -184,8 +270,10 @@ int runImport(const QStringList& args)
         return 2;
     }
     try {
-        return args.size() == 3 ? importWithoutWindow(dir, args.at(1))
-                                : importThroughWindow(dir, args.at(1));
+        const bool window = args.size() == 2;
+        if (fillOnly)
+            return window ? fillOnlyThroughWindow(dir) : fillWithoutWindow(dir);
+        return window ? importThroughWindow(dir, args.at(1)) : importWithoutWindow(dir, args.at(1));
     } catch (const Error& e) {
         std::fprintf(stderr, "cache import failed: %s\n", qPrintable(e.message()));
         return 1;
@@ -194,15 +282,15 @@ int runImport(const QStringList& args)
 
 int run(const QStringList& args)
 {
-    if (args.value(0) == QLatin1String("--import"))
-        return runImport(args.mid(1));
+    if (args.value(0) == QLatin1String("--import") || args.value(0) == QLatin1String("--fill"))
+        return runImport(args.mid(1), args.value(0) == QLatin1String("--fill"));
     const int n = args.value(0).toInt();
     if (n <= 0)
         return 2;
     return runList(n);
 }
 
-Registration registration({"cache", "N | --import DIR LOCATION [--no-window]", run, true});
+Registration registration({"cache", "N | --import|--fill DIR LOCATION [--no-window]", run, true});
 
 } // namespace
 } // namespace vantuna::bench

@@ -4,6 +4,7 @@
 #include "importrename/importprompts.h"
 #include "platform/prompter.h"
 #include "platform/text.h"
+#include "platform/widgets/onelinerows.h"
 #include "platform/widgets/application.h"
 
 #include <QCheckBox>
@@ -35,6 +36,8 @@ Tcache::Tcache(MainState& state, Catalogue& catalogue, std::unique_ptr<ImportFil
     entryList = new QListWidget(this);
     entryList->setObjectName(QStringLiteral("ListBox1"));
     entryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A walk adds entries between paints: each layout must not measure them all again.
+    keepOneLineRows(entryList);
     main->addWidget(entryList, 1);
 
     auto* strip = new QVBoxLayout;

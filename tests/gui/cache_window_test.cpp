@@ -11,6 +11,7 @@
 #include "outputs/outputdialogs.h"
 #include "testsupport.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
@@ -289,6 +290,108 @@ TEST(CacheRequest, ATreeIntoTheCacheIsCorrectedExportedAndImported)
         EXPECT_EQ(cache.entryList->selectedItems().size(), 0);
         EXPECT_EQ(TreeFiles(root), before);
         EXPECT_EQ(QDir::currentPath(), root);
+    }
+    QDir::setCurrent(start);
+}
+
+// Counts the list's row size queries, answered by the list's own delegate.
+class CountingDelegate final : public QAbstractItemDelegate
+{
+public:
+    explicit CountingDelegate(QAbstractItemDelegate* own) : m_own(own) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        m_own->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++queries;
+        return m_own->sizeHint(option, index);
+    }
+    mutable int queries = 0;
+
+private:
+    QAbstractItemDelegate* m_own;
+};
+
+// Puts the counter on the cache window's list when the window first shows.
+class CountOnShow final : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !counter)
+            if (auto* cache = qobject_cast<Tcache*>(watched)) {
+                counter = new CountingDelegate(cache->entryList->itemDelegate());
+                counter->setParent(cache->entryList);
+                cache->entryList->setItemDelegate(counter);
+            }
+        return false;
+    }
+    CountingDelegate* counter = nullptr;
+};
+
+TEST(CacheRequest, ALargeTreeFillsTheListAtAFewRowSizeQueriesPerFolder)
+{
+    test::TempProgramFolder folder;
+    test::ScriptedPrompter prompts;
+    QTemporaryDir tree;
+    const QString start = QDir::currentPath();
+    QFile source(QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray audio = source.readAll();
+    const QString root = QDir(tree.path()).canonicalPath();
+    constexpr int folders = 20;
+    constexpr int perFolder = 100;
+    for (int f = 0; f < folders; ++f) {
+        const QString sub = root + QStringLiteral("/Disc %1").arg(f, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        for (int n = 0; n < perFolder; ++n) {
+            QFile file(sub + QStringLiteral("/Band_%1_-_Song_%2.mp3").arg(f).arg(n));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(audio);
+        }
+    }
+    ASSERT_TRUE(QDir::setCurrent(root));
+    {
+        Tmp3db w;
+        w.show();
+        CountOnShow count;
+        qApp->installEventFilter(&count);
+        ModalScript script({
+            [](QWidget& d) {
+                auto& dlg = dynamic_cast<TimportDlg&>(d);
+                dlg.importTree->setChecked(true);
+                dlg.intoCache->setChecked(true);
+                dlg.importButton->click();
+            },
+            [](QWidget& d) {
+                auto& wiz = dynamic_cast<TRenWiz&>(d);
+                wiz.removeCharactersCheck->setChecked(true);
+                wiz.charactersEdit->setText(S("_"));
+                wiz.promptCheck->setChecked(false);
+                wiz.okButton->click();
+            },
+        });
+        QTest::mouseClick(w.import, Qt::LeftButton);
+        qApp->removeEventFilter(&count);
+        EXPECT_TRUE(script.done());
+        const QList<Tcache*> caches = w.findChildren<Tcache*>();
+        ASSERT_EQ(caches.size(), 1);
+        Tcache& cache = *caches.front();
+        ASSERT_NE(count.counter, nullptr);
+        QApplication::processEvents(); // the layout after the last entry
+        ASSERT_EQ(cache.entries().count(), folders * perFolder);
+        QStringList kept;
+        for (int row = 0; row < cache.entries().count(); ++row)
+            kept << cache.entries().at(row).file.name;
+        EXPECT_EQ(Shown(*cache.entryList), kept);
+        EXPECT_EQ(
+            cache.entryList->visualItemRect(cache.entryList->item(folders * perFolder - 1)).top(),
+            cache.entryList->visualItemRect(cache.entryList->item(0)).height() *
+                (folders * perFolder - 1));
+        EXPECT_LE(count.counter->queries, 5 * folders);
     }
     QDir::setCurrent(start);
 }
