@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -124,6 +125,8 @@ TEST_F(GridThroughARun, AFolderTreeImportReloadsTheGridOnceAndCountsNoPositionPe
     table().first();
     w().catalogueTimeIndicator->setText(QStringLiteral("1:00:00"));
     prompts.inputs = {QStringLiteral("GUI")};
+    // Every file remembers its folder; the retained-folder list changes only with a new folder.
+    QSignalSpy folderLists(w().ComboBoxDir->model(), &QAbstractItemModel::rowsInserted);
     countDuring([&] {
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TimportDlg*>(QApplication::activeModalWidget());
@@ -136,6 +139,7 @@ TEST_F(GridThroughARun, AFolderTreeImportReloadsTheGridOnceAndCountsNoPositionPe
     ASSERT_EQ(table().recordCount(), 2 * Songs);
     EXPECT_EQ(resets, 1);
     EXPECT_LE(positions, 1);
+    EXPECT_LE(folderLists.count(), 11); // the tree's root and its ten folders at most
     expectTheGridOnTheCurrentRecord();
     // The posts made the totals stale.
     EXPECT_TRUE(w().catalogueTimeIndicator->text().isEmpty());
