@@ -27,14 +27,11 @@ void Tmp3db::ConnectFilePanel()
 
 void Tmp3db::RememberFolder()
 {
-    catalogue.RememberFolder(folderListBox->Directory());
+    const bool added = catalogue.RememberFolder(folderListBox->Directory());
     // The refill shows the five entries with none chosen. An import remembers the folder of
     // every file it reads, so a list that already shows just that is left alone.
-    const QStringList folders = catalogue.RetainedFolders();
-    bool shown = ComboBoxDir->currentIndex() == -1 && ComboBoxDir->count() == folders.size();
-    for (int i = 0; shown && i < folders.size(); ++i)
-        shown = ComboBoxDir->itemText(i) == folders.at(i);
-    if (!shown)
+    constexpr int RetainedFolderCount = 5;
+    if (added || ComboBoxDir->currentIndex() != -1 || ComboBoxDir->count() != RetainedFolderCount)
         ShowRetainedFolders();
 }
 

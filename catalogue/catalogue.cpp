@@ -190,17 +190,18 @@ void Catalogue::SortBy(std::uint8_t column)
     SortColumn = column;
 }
 
-void Catalogue::RememberFolder(const QString& folder)
+bool Catalogue::RememberFolder(const QString& folder)
 {
     const std::array<Field*, 5> ld = retainedFolderFields();
     for (int i = 4; i >= 0; --i)
         if (ld[i]->asString() == folder)
-            return;
+            return false;
     tSetup->edit();
     for (int i = 4; i > 0; --i)
         ld[i]->setAsString(ld[i - 1]->asString());
     ld[0]->setAsString(folder);
     tSetup->post();
+    return true;
 }
 
 QStringList Catalogue::RetainedFolders() const

@@ -45,8 +45,9 @@ public:
     // Sorts by column. SortColumn changes only once the table follows it: a post refused on
     // leaving the record keeps the order in force, and Jump and the report go on asking for it.
     void SortBy(std::uint8_t column);
-    // Adds folder to the retained folders unless it is already one of them (exact comparison).
-    void RememberFolder(const QString& folder);
+    // Adds folder to the retained folders unless it is already one of them (exact comparison);
+    // true when it was added.
+    bool RememberFolder(const QString& folder);
     QStringList RetainedFolders() const;
     // The setting AT: artist and title swapped after a template match.
     bool SwapArtistTitle() const;

@@ -112,7 +112,7 @@ void TAnimate::stepAnimation()
     if (!m_active || m_sinceFrame.elapsed() < FrameInterval)
         return;
     advance();
-    repaint();
+    update();
 }
 
 void TAnimate::timerEvent(QTimerEvent* event)
@@ -251,7 +251,6 @@ BusyWindow::BusyWindow(QWidget* owner, const QString& caption, CommonAVI clip, i
         m_window->ProgressBar1->show();
         m_barMax = progressMax;
     }
-    m_sincePaint.start();
     // Shown, activated (which repaints the main window) and painted before the first item.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -265,18 +264,27 @@ BusyWindow::~BusyWindow()
     m_window->close();
 }
 
-void BusyWindow::showKept()
+void BusyWindow::putKept()
 {
     m_pace.shown();
     if (m_labelKept) {
         m_labelKept = false;
         m_labelShown = true;
         m_window->Label1->setText(m_label);
-        m_window->Label1->repaint();
     }
-    // setValue repaints the bar itself whenever the value moves it.
-    if (m_barMax >= 0)
-        m_window->ProgressBar1->setValue(m_barValue);
+    QProgressBar* bar = m_window->ProgressBar1;
+    if (m_barMax >= 0 && bar->value() != m_barValue) {
+        // setValue paints the bar at once; it is painted with the rest instead.
+        bar->setUpdatesEnabled(false);
+        bar->setValue(m_barValue);
+        bar->setUpdatesEnabled(true);
+    }
+}
+
+void BusyWindow::showKept()
+{
+    putKept();
+    m_window->repaint();
 }
 
 void BusyWindow::setLabel(const QString& text)
@@ -285,7 +293,7 @@ void BusyWindow::setLabel(const QString& text)
         return;
     m_label = text;
     m_labelKept = true;
-    if (!m_labelShown || m_pace.due())
+    if (!m_labelShown)
         showKept();
 }
 
@@ -295,7 +303,7 @@ void BusyWindow::step()
         return;
     if (m_barValue < m_barMax) {
         ++m_barValue;
-        if (m_barValue == m_barMax || m_pace.due())
+        if (m_barValue == m_barMax)
             showKept();
     }
     keepPainting();
@@ -303,16 +311,13 @@ void BusyWindow::step()
 
 void BusyWindow::keepPainting()
 {
-    if (!m_window)
+    if (!m_window || !m_pace.due())
         return;
-    if (m_pace.due())
-        showKept();
+    // The label, the bar and the animation's frame change together and are painted in one go,
+    // with one flush to the display; clicks and keys wait until the run ends.
+    putKept();
     m_window->Animate1->stepAnimation();
-    // Paints and the animation's ticks only; clicks and keys wait until the run ends.
-    if (m_sincePaint.elapsed() >= TAnimate::FrameInterval / 2) {
-        m_sincePaint.restart();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void BusyWindow::pauseAnimation()

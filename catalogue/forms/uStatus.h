@@ -41,7 +41,7 @@ public:
 
     int frame() const { return m_frame; }
     int frameCount() const;
-    // Advances by one frame once a frame's time has passed, and paints it at once.
+    // Advances by one frame once a frame's time has passed, painted with the next events.
     void stepAnimation();
 
 protected:
@@ -111,11 +111,12 @@ public:
     void resumeAnimation() override;
 
 private:
-    // Puts the kept label and bar value on screen.
+    // Gives the widgets the kept label and bar value, to be painted with the next events.
+    void putKept();
+    // The same, painted at once: before a prompt and at the end.
     void showKept();
 
     QPointer<TStatus> m_window;
-    QElapsedTimer m_sincePaint;
     ShowPace m_pace;
     QString m_label;
     bool m_labelKept = false; // m_label is not on screen yet
