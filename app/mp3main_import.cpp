@@ -10,7 +10,6 @@
 #include "platform/widgets/filecontrols.h"
 
 #include <QComboBox>
-#include <QItemSelectionModel>
 
 namespace vantuna {
 
@@ -27,11 +26,7 @@ public:
     QString item(int row) const override { return w.fileListBox->item(row); }
     bool isSelected(int row) const override { return w.fileListBox->isSelected(row); }
     qsizetype selectedCount() const override { return w.fileListBox->selectedCount(); }
-    void deselect(int row) override
-    {
-        w.fileListBox->selectionModel()->select(w.fileListBox->fileModel()->index(row),
-                                                QItemSelectionModel::Deselect);
-    }
+    void deselect(int row) override { w.fileListBox->deselectItem(row); }
     void reread() override { w.fileListBox->Reread(); }
     void rememberFolder() override { w.RememberFolder(); }
     int passedOver() const override { return w.fileListBox->fileModel()->passedOver(); }

@@ -419,6 +419,13 @@ void FileListBox::selectAllItems()
     m_quiet = false;
 }
 
+void FileListBox::deselectItem(int row)
+{
+    m_quiet = true;
+    selectionModel()->select(m_model->index(row), QItemSelectionModel::Deselect);
+    m_quiet = false;
+}
+
 // --- FilterComboBox --------------------------------------------------------------------------
 
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent)

@@ -110,6 +110,9 @@ public:
     int currentRow() const;
     // Selects every item in one range, repainting once.
     void selectAllItems();
+    // Takes row out of the selection as a run does: no click, so the counter and the buttons
+    // follow at the run's re-read rather than for every file.
+    void deselectItem(int row);
 
 signals:
     // After every re-read, and whenever the current item changes.

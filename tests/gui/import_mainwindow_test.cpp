@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -144,6 +146,27 @@ TEST_F(ImportCommand, RecordStoredElsewhereMeanwhileEndsTheRunWithTheSaveError)
     t.refresh();
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_FALSE(t.controlsDisabled());
+}
+
+// The run takes each file out of the selection as it goes; that is no click, so the counter and
+// the buttons are not worked out again for every file, only once the list is read again.
+TEST_F(ImportCommand, TheSelectionEmptiesWithoutAClickPerFile)
+{
+    Tmp3db& w = *window;
+    QTest::mouseClick(w.selectAllButton, Qt::LeftButton);
+    ASSERT_EQ(w.fileListBox->selectedCount(), 2);
+    ASSERT_EQ(w.selectedCountIndicator->text(), QStringLiteral("2"));
+    QSignalSpy clicks(w.fileListBox, &FileListBox::selectionClicked);
+    prompts.inputs = {QStringLiteral("GUI")};
+    runImport([](TimportDlg& dlg) {
+        EXPECT_TRUE(dlg.importSelection->isChecked());
+        QTest::mouseClick(dlg.importButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(w.catalogue.tMp3->recordCount(), 2);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(w.fileListBox->selectedCount(), 0);
+    EXPECT_TRUE(w.selectedCountIndicator->text().isEmpty());
+    EXPECT_FALSE(w.infoButton->isEnabled()); // nothing selected
 }
 
 #ifdef Q_OS_UNIX
