@@ -609,7 +609,10 @@ void Table::enableControls()
         return;
     if (--m_disableCount > 0)
         return;
-    const bool changed = m_pendingDataSet || m_pendingCurrent || m_pendingState;
+    // A run that only moved to another record (a find) needs the views to follow the move, not
+    // to be reloaded.
+    const bool moved = m_pendingCurrent && !m_pendingDataSet && !m_pendingState;
+    const bool changed = m_pendingDataSet || m_pendingState;
     const bool posted = m_pendingUpdateData;
     m_pendingDataSet = false;
     m_pendingCurrent = false;
@@ -621,6 +624,8 @@ void Table::enableControls()
     // One reload shows whatever the run did; a run that changed nothing costs the views nothing.
     if (changed)
         emit dataSetChanged();
+    else if (moved)
+        emit currentChanged();
 }
 
 void Table::flushBuffers()

@@ -584,23 +584,24 @@ TEST_F(TableTest, SuspendedViewsHearOnceAtTheResumeAndOnlyWhenSomethingHappened)
         const char* name;
         std::function<void()> run;
         int reloads; // dataSetChanged at the resume
+        int moves;   // currentChanged at the resume: a run that only moved is followed, not reloaded
         int updates; // onUpdateData at the resume
     } cases[] = {
-        {"a walk", [&] { t->walk([](const Table::Row&) { return true; }); }, 0, 0},
+        {"a walk", [&] { t->walk([](const Table::Row&) { return true; }); }, 0, 0, 0},
         {"an edit given up",
          [&] {
              t->edit();
              t->cancel();
          },
-         1, 0},
-        {"a move", [&] { t->next(); }, 1, 0},
+         1, 0, 0},
+        {"a move", [&] { t->next(); }, 0, 1, 0},
         {"two posts",
          [&] {
              postAlbum("x");
              t->next();
              postAlbum("y");
          },
-         1, 1},
+         1, 0, 1},
         {"an insert",
          [&] {
              t->insert();
@@ -608,7 +609,7 @@ TEST_F(TableTest, SuspendedViewsHearOnceAtTheResumeAndOnlyWhenSomethingHappened)
              catalogue->tMp3Title->setAsString(QStringLiteral("new"));
              t->post();
          },
-         1, 1},
+         1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,8 +629,9 @@ TEST_F(TableTest, SuspendedViewsHearOnceAtTheResumeAndOnlyWhenSomethingHappened)
         EXPECT_LE(handOvers, 1);
         t->enableControls();
         EXPECT_EQ(reloads, c.reloads);
+        EXPECT_EQ(current, c.moves);
         EXPECT_EQ(updates, c.updates);
-        EXPECT_EQ(current + states, 0);
+        EXPECT_EQ(states, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +195,37 @@ TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
         EXPECT_EQ(shown(paged, "Artist"), w().catalogue.tMp3Artist->asString());
     }
     EXPECT_TRUE(prompts.texts("show").isEmpty());
+}
+
+// A find moves to another record and changes none: the grid follows the move instead of being
+// reset and read again from the start.
+TEST_F(GridCommandsTest, AFindFollowsTheRecordWithoutReloadingTheGrid)
+{
+    constexpr int Records = 4000;
+    {
+        ControlsGuard quiet(*w().catalogue.tMp3);
+        w().catalogue.tMp3->beginBatch();
+        for (int i = 0; i < Records; ++i)
+            add(QStringLiteral("Artist %1").arg(i, 4, 10, QChar(u'0')), "song", "cd1");
+        w().catalogue.tMp3->commitBatch();
+    }
+    w().catalogue.tMp3->first();
+    QApplication::processEvents();
+    DBGrid* grid = w().catalogueGrid;
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    const qint64 before = w().catalogue.tMp3->windowRowsRead();
+    prompts.inputs = {QStringLiteral("artist 2700")};
+    QTest::mouseClick(w().findTextButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_LT(w().catalogue.tMp3->windowRowsRead() - before, 1000);
+    EXPECT_EQ(grid->currentIndex().row(), 2700);
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 2700);
+    EXPECT_EQ(shown(2700, "Artist"), QStringLiteral("Artist 2700"));
+    EXPECT_EQ(shown(grid->rowAt(0), "Artist"),
+              QStringLiteral("Artist %1").arg(grid->rowAt(0), 4, 10, QChar(u'0')));
 }
 
 TEST_F(GridCommandsTest, SmileyAndRedFreqCells)
