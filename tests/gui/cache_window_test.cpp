@@ -200,6 +200,27 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// The import dialog's answer for the whole tree into the cache.
+void treeIntoCache(QWidget& d)
+{
+    auto& dlg = dynamic_cast<TimportDlg&>(d);
+    dlg.importTree->setChecked(true);
+    dlg.intoCache->setChecked(true);
+    dlg.importButton->click();
+}
+
+// The rename options that take "_" out of the names, with or without the per-file prompt.
+ModalScript::Action renameOptions(bool prompt)
+{
+    return [prompt](QWidget& d) {
+        auto& wiz = dynamic_cast<TRenWiz&>(d);
+        wiz.removeCharactersCheck->setChecked(true);
+        wiz.charactersEdit->setText(S("_"));
+        wiz.promptCheck->setChecked(prompt);
+        wiz.okButton->click();
+    };
+}
+
 QStringList TreeFiles(const QString& root)
 {
     QStringList out;
@@ -233,19 +254,8 @@ TEST(CacheRequest, ATreeIntoTheCacheIsCorrectedExportedAndImported)
         Tmp3db w;
         w.show();
         ModalScript script({
-            [](QWidget& d) {
-                auto& dlg = dynamic_cast<TimportDlg&>(d);
-                dlg.importTree->setChecked(true);
-                dlg.intoCache->setChecked(true);
-                dlg.importButton->click();
-            },
-            [](QWidget& d) {
-                auto& wiz = dynamic_cast<TRenWiz&>(d);
-                wiz.removeCharactersCheck->setChecked(true);
-                wiz.charactersEdit->setText(S("_"));
-                wiz.promptCheck->setChecked(true);
-                wiz.okButton->click();
-            },
+            treeIntoCache,
+            renameOptions(true),
             // The first file's prompt is closed by its close box: the file stays out.
             [](QWidget& d) { d.close(); },
             [](QWidget& d) { dynamic_cast<TRenPrompt&>(d).renameButton->click(); },
@@ -360,19 +370,8 @@ TEST(CacheRequest, ALargeTreeFillsTheListAtAFewRowSizeQueriesPerFolder)
         CountOnShow count;
         qApp->installEventFilter(&count);
         ModalScript script({
-            [](QWidget& d) {
-                auto& dlg = dynamic_cast<TimportDlg&>(d);
-                dlg.importTree->setChecked(true);
-                dlg.intoCache->setChecked(true);
-                dlg.importButton->click();
-            },
-            [](QWidget& d) {
-                auto& wiz = dynamic_cast<TRenWiz&>(d);
-                wiz.removeCharactersCheck->setChecked(true);
-                wiz.charactersEdit->setText(S("_"));
-                wiz.promptCheck->setChecked(false);
-                wiz.okButton->click();
-            },
+            treeIntoCache,
+            renameOptions(false),
         });
         QTest::mouseClick(w.import, Qt::LeftButton);
         qApp->removeEventFilter(&count);

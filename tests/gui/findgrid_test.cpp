@@ -73,6 +73,19 @@ protected:
         return {};
     }
     QString shown(int row, const char* title) const { return cell(row, title).data().toString(); }
+    // Records "Artist 0000" up, one song each, with the grid shown on the first.
+    void addNumberedArtists(int records)
+    {
+        {
+            ControlsGuard quiet(*w().catalogue.tMp3);
+            w().catalogue.tMp3->beginBatch();
+            for (int i = 0; i < records; ++i)
+                add(QStringLiteral("Artist %1").arg(i, 4, 10, QChar(u'0')), "song", "cd1");
+            w().catalogue.tMp3->commitBatch();
+        }
+        w().catalogue.tMp3->first();
+        QApplication::processEvents();
+    }
     // Clicks button, answering its input box with answer, while another program holds a write
     // lock on the catalogue.
     void clickWhileHeldElsewhere(QAbstractButton* button, const QString& answer)
@@ -145,15 +158,7 @@ TEST_F(GridCommandsTest, FindButtonsMoveTheGridAndTheTipShowsTheText)
 TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
 {
     constexpr int Records = 4000;
-    {
-        ControlsGuard quiet(*w().catalogue.tMp3);
-        w().catalogue.tMp3->beginBatch();
-        for (int i = 0; i < Records; ++i)
-            add(QStringLiteral("Artist %1").arg(i, 4, 10, QChar(u'0')), "song", "cd1");
-        w().catalogue.tMp3->commitBatch();
-    }
-    w().catalogue.tMp3->first();
-    QApplication::processEvents();
+    addNumberedArtists(Records);
     DBGrid* grid = w().catalogueGrid;
     struct Case
     {
@@ -202,15 +207,7 @@ TEST_F(GridCommandsTest, AFarJumpReadsOnlyTheRowsAroundTheRecord)
 TEST_F(GridCommandsTest, AFindFollowsTheRecordWithoutReloadingTheGrid)
 {
     constexpr int Records = 4000;
-    {
-        ControlsGuard quiet(*w().catalogue.tMp3);
-        w().catalogue.tMp3->beginBatch();
-        for (int i = 0; i < Records; ++i)
-            add(QStringLiteral("Artist %1").arg(i, 4, 10, QChar(u'0')), "song", "cd1");
-        w().catalogue.tMp3->commitBatch();
-    }
-    w().catalogue.tMp3->first();
-    QApplication::processEvents();
+    addNumberedArtists(Records);
     DBGrid* grid = w().catalogueGrid;
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
     const qint64 before = w().catalogue.tMp3->windowRowsRead();
