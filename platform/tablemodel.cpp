@@ -6,6 +6,9 @@ namespace vantuna {
 
 namespace {
 constexpr int Chunk = 256;
+// Rows read on each side of a record the view moves to: more than a screen, so that the first
+// paint there needs no second read, and few enough that a jump costs little beyond its search.
+constexpr int Around = 64;
 constexpr qint64 MaxWindow = 4096;
 constexpr int LandmarkStride = 1024;
 } // namespace
@@ -149,8 +152,8 @@ int TableModel::currentRow() const
 
 void TableModel::loadAround(const Table::Row& row, qint64 pos) const
 {
-    const QList<Table::Row> before = m_table->rowsBefore(row, Chunk);
-    const QList<Table::Row> after = m_table->rowsAfter(row, Chunk);
+    const QList<Table::Row> before = m_table->rowsBefore(row, Around);
+    const QList<Table::Row> after = m_table->rowsAfter(row, Around);
     m_window.clear();
     m_window.reserve(size_t(before.size() + after.size() + 1));
     m_window.insert(m_window.end(), before.begin(), before.end());
