@@ -221,6 +221,22 @@ ModalScript::Action renameOptions(bool prompt)
     };
 }
 
+// Writes a real MP3 file at each path below root, making the folders on the way.
+bool writeSongs(const QString& root, const QStringList& paths)
+{
+    QFile source(QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3"));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray audio = source.readAll();
+    for (const QString& path : paths) {
+        QFile f(root + u'/' + path);
+        if (!QDir().mkpath(QFileInfo(f.fileName()).path()) || !f.open(QIODevice::WriteOnly) ||
+            f.write(audio) != audio.size())
+            return false;
+    }
+    return true;
+}
+
 QStringList TreeFiles(const QString& root)
 {
     QStringList out;
@@ -237,17 +253,9 @@ TEST(CacheRequest, ATreeIntoTheCacheIsCorrectedExportedAndImported)
     test::ScriptedPrompter prompts;
     QTemporaryDir tree;
     const QString start = QDir::currentPath();
-    QFile source(QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray audio = source.readAll();
     const QString root = QDir(tree.path()).canonicalPath();
-    for (const char* name : {"Band_-_One.mp3", "sub/Band_-_Two.mp3", "sub/Band_-_Three.mp3"}) {
-        const QString p = root + u'/' + QLatin1String(name);
-        QDir().mkpath(QFileInfo(p).path());
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(audio);
-    }
+    ASSERT_TRUE(writeSongs(root, {S("Band_-_One.mp3"), S("sub/Band_-_Two.mp3"),
+                                  S("sub/Band_-_Three.mp3")}));
     const QStringList before = TreeFiles(root);
     ASSERT_TRUE(QDir::setCurrent(root));
     {
@@ -348,21 +356,17 @@ TEST(CacheRequest, ALargeTreeFillsTheListAtAFewRowSizeQueriesPerFolder)
     test::ScriptedPrompter prompts;
     QTemporaryDir tree;
     const QString start = QDir::currentPath();
-    QFile source(QStringLiteral(VANTUNA_TEST_DATA "/lame_cbr128_plain.mp3"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray audio = source.readAll();
     const QString root = QDir(tree.path()).canonicalPath();
     constexpr int folders = 20;
     constexpr int perFolder = 100;
-    for (int f = 0; f < folders; ++f) {
-        const QString sub = root + QStringLiteral("/Disc %1").arg(f, 2, 10, QLatin1Char('0'));
-        ASSERT_TRUE(QDir().mkpath(sub));
-        for (int n = 0; n < perFolder; ++n) {
-            QFile file(sub + QStringLiteral("/Band_%1_-_Song_%2.mp3").arg(f).arg(n));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(audio);
-        }
-    }
+    QStringList songs;
+    for (int f = 0; f < folders; ++f)
+        for (int n = 0; n < perFolder; ++n)
+            songs << QStringLiteral("Disc %1/Band_%2_-_Song_%3.mp3")
+                         .arg(f, 2, 10, QLatin1Char('0'))
+                         .arg(f)
+                         .arg(n);
+    ASSERT_TRUE(writeSongs(root, songs));
     ASSERT_TRUE(QDir::setCurrent(root));
     {
         Tmp3db w;
